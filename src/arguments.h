@@ -1,0 +1,122 @@
+// The command line, turned into what to show: the command tail is split into fields at every
+// blank, comma and semicolon; fields 1 and 2 are checked, and either rejected with a status or
+// resolved to a month and year (a month value of 13 or more stands for a whole year).
+// Example: "5,2012" -> fields "5", "2012" -> Accepted -> May 2012, YearText "2012".
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "output_lines.h"
+
+namespace calgrid {
+
+inline constexpr std::int32_t MinYear = 1753;
+inline constexpr std::int32_t MaxYear = 3999;
+
+// Each character is a delimiter by itself; there is no quoting and no escape.
+inline constexpr std::string_view FieldDelimiters = " ,;";
+
+// The fields, in order, as views into the command tail they were split from.
+using CommandFields = std::vector<std::string_view>;
+
+// The arguments after the program name, joined with one blank each, so that a blank inside an
+// argument stays a delimiter just as one between arguments is.
+std::string CommandTailFromArguments(std::span<const char* const> arguments);
+
+// Always at least one field: one more than there are delimiters.
+CommandFields SplitCommandFields(std::string_view commandTail);
+
+// Field n, counted from 1; a field beyond the end reads as empty.
+constexpr std::string_view FieldText(const CommandFields& fields, std::size_t n) noexcept {
+  return n >= 1 && n <= fields.size() ? fields[n - 1] : std::string_view{};
+}
+
+constexpr bool IsDigits(std::string_view text) noexcept {
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+// The value of a run of digits; empty gives 0. A value beyond 32 bits reads as the largest
+// 32-bit value, which lies above every accepted range just as the exact value would, so any
+// number of digits compares correctly in time linear in its length.
+constexpr std::int32_t FieldValue(std::string_view digits) noexcept {
+  constexpr std::int64_t Largest = std::numeric_limits<std::int32_t>::max();
+  std::int64_t value = 0;
+  for (const char c : digits) {
+    value = value * 10 + (c - '0');
+    if (value > Largest) return static_cast<std::int32_t>(Largest);
+  }
+  return static_cast<std::int32_t>(value);
+}
+
+// The exit status is the absolute value.
+enum class ArgumentStatus : std::int32_t {
+  Accepted = 0,
+  FirstFieldRejected = -1,
+  SecondFieldRejected = -2,
+};
+
+// The order of the tests settles which field is named when both are bad: a non-digit in the
+// first, then anything wrong with the second, then the range of the first.
+constexpr ArgumentStatus ValidateArguments(std::string_view first,
+                                           std::string_view second) noexcept {
+  const auto inRange = [](std::string_view digits, std::int32_t low, std::int32_t high) {
+    const std::int32_t value = FieldValue(digits);
+    return value >= low && value <= high;
+  };
+  if (!first.empty() && !IsDigits(first)) return ArgumentStatus::FirstFieldRejected;
+  if (!second.empty() && (!IsDigits(second) || !inRange(second, MinYear, MaxYear))) {
+    return ArgumentStatus::SecondFieldRejected;
+  }
+  if (first.empty()) {
+    // A year with no month before it (",2012") would show a calendar of no month at all.
+    return second.empty() ? ArgumentStatus::Accepted : ArgumentStatus::FirstFieldRejected;
+  }
+  const bool yearAlone = second.empty();
+  return inRange(first, yearAlone ? MinYear : 1, yearAlone ? MaxYear : 12)
+             ? ArgumentStatus::Accepted
+             : ArgumentStatus::FirstFieldRejected;
+}
+
+constexpr int ExitStatusOf(ArgumentStatus status) noexcept {
+  return -static_cast<std::int32_t>(status);
+}
+
+struct Rejection {
+  std::string message;  // "Bad number - " and the field exactly as typed, with no line end
+  int exitStatus;
+};
+
+// For a rejecting status only.
+Rejection ReportBadNumber(ArgumentStatus status, const CommandFields& fields);
+
+struct CivilDate {
+  std::int32_t year;
+  std::int32_t month;  // 1..12
+  std::int32_t day;    // 1..31
+};
+
+// Today as "MM-DD-YYYY", each number zero padded to its width.
+std::string TodayText(const CivilDate& today);
+
+struct CalendarChoice {
+  std::int32_t month;  // 1..12, or 13 and more: the whole year of that number
+  std::int32_t year;   // the year of a single month; 0 with a whole year
+  std::string yearText;
+};
+
+// For accepted fields only. No fields at all means today's month, taken from todayText.
+CalendarChoice ResolveMonthAndYear(const CommandFields& fields, std::string_view todayText);
+
+// The view the choice names, into output.
+void PrintCalendar(OutputText& output, const CalendarChoice& choice, std::string_view firstField);
+
+}  // namespace calgrid

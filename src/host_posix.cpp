@@ -1,0 +1,71 @@
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <span>
+
+#include "host.h"
+#include "terminal_text.h"
+
+namespace calgrid {
+namespace {
+
+// Writes everything, through interrupted, short and would-block writes; returns 0 or errno.
+int WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = write(fd, bytes.data(), bytes.size());
+    if (written > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+    } else if (written == 0) {
+      return EIO;  // no progress and no reason: retrying could spin for ever
+    } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      // A non-blocking stream someone else opened: wait until the reader has made room.
+      pollfd ready{fd, POLLOUT, 0};
+      while (poll(&ready, 1, -1) < 0 && errno == EINTR) {
+      }
+    } else if (errno != EINTR) {
+      return errno;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+ConsoleChannel FindConsoleChannel() {
+  if (isatty(STDOUT_FILENO) != 0) return {STDOUT_FILENO, true};
+  if (isatty(STDERR_FILENO) != 0) return {STDERR_FILENO, true};
+  return {-1, false};
+}
+
+std::string ReadCommandTail(int argc, const char* const* argv) {
+  if (argc < 2) return {};
+  return CommandTailFromArguments(std::span(argv + 1, static_cast<std::size_t>(argc - 1)));
+}
+
+CivilDate ReadLocalDate() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  if (localtime_r(&now, &local) == nullptr) local = std::tm{};
+  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
+
+std::string WriteStandardOutput(std::string_view bytes) {
+  // A reader that has gone must show up as EPIPE here, not end the program.
+  signal(SIGPIPE, SIG_IGN);
+  const int error = WriteAll(STDOUT_FILENO, bytes);
+  if (error == 0 || error == EPIPE) return {};
+  return std::strerror(error);
+}
+
+void WriteConsoleLine(const ConsoleChannel& channel, std::string_view message) {
+  if (!channel.present) return;
+  std::string line = ShowControlCharacters(message);
+  line.push_back('\n');  // the terminal's own line discipline adds the carriage return
+  WriteAll(static_cast<int>(channel.handle), line);
+}
+
+}  // namespace calgrid

@@ -1,0 +1,36 @@
+// calgrid: prints the calendar of a month or a year, or today's month.
+
+#include "arguments.h"
+#include "host.h"
+
+namespace {
+
+// A write to standard output failed for a reason other than a reader that has gone.
+constexpr int WriteFailedStatus = 3;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace calgrid;
+  const ConsoleChannel console = FindConsoleChannel();
+
+  const std::string commandTail = ReadCommandTail(argc, argv);
+  const CommandFields fields = SplitCommandFields(commandTail);
+  const ArgumentStatus status = ValidateArguments(FieldText(fields, 1), FieldText(fields, 2));
+  if (status != ArgumentStatus::Accepted) {
+    const Rejection rejection = ReportBadNumber(status, fields);
+    WriteConsoleLine(console, rejection.message);
+    return rejection.exitStatus;
+  }
+
+  const CalendarChoice choice = ResolveMonthAndYear(fields, TodayText(ReadLocalDate()));
+  OutputText output;
+  PrintCalendar(output, choice, FieldText(fields, 1));
+
+  const std::string writeError = WriteStandardOutput(output);
+  if (!writeError.empty()) {
+    WriteConsoleLine(console, "Write error - " + writeError);
+    return WriteFailedStatus;
+  }
+  return 0;
+}

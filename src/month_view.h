@@ -1,0 +1,104 @@
+// The month grid and the single-month view. A month's day numbers are written into 126 blanks
+// at computed positions (42 cells of 3 characters, 6 weeks of 7 days) and the text is cut into
+// six week rows of 20 characters; every printed week row, in either view, is such a slice.
+// Example: GridRow(BuildMonthGrid(2012, 5), 0) == "       1  2  3  4  5".
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "calendar.h"
+#include "output_lines.h"
+
+namespace calgrid {
+
+inline constexpr std::size_t GridLength = 126;
+inline constexpr std::int32_t GridRows = 6;
+inline constexpr std::size_t LineWidth = 20;
+
+struct MonthGrid {
+  std::array<char, GridLength> text;
+};
+
+inline constexpr std::array<std::string_view, MonthsPerYear> MonthNames = {
+    "January", "February", "March",     "April",   "May",      "June",
+    "July",    "August",   "September", "October", "November", "December"};
+
+// The last letter of each abbreviation stands at 2, 5, ..., 20: over the units digit of its days.
+inline constexpr std::string_view WeekdayHeader = " S  M Tu  W Th  F  S";
+static_assert(WeekdayHeader.size() == LineWidth);
+
+// Replaces characters of text from 1-based position start with the first characters of
+// replacement: at most count of them, and never past the end, so text keeps its length.
+constexpr void OverwriteText(std::span<char> text, std::size_t start, std::size_t count,
+                             std::string_view replacement) noexcept {
+  if (start < 1 || start > text.size()) return;
+  const std::size_t n = std::min({replacement.size(), count, text.size() - start + 1});
+  std::copy_n(replacement.begin(), n, text.begin() + static_cast<std::ptrdiff_t>(start - 1));
+}
+
+// A day number as the mask "## " lays it out: its digits, no leading blank or zero, then a blank.
+struct DayCell {
+  std::array<char, 3> chars;
+  std::size_t length;
+  constexpr std::string_view View() const noexcept { return {chars.data(), length}; }
+};
+
+constexpr DayCell DayCellMask(std::int32_t day) noexcept {
+  const char units = static_cast<char>('0' + day % 10);
+  if (day < 10) return {{units, ' ', ' '}, 2};
+  return {{static_cast<char>('0' + day / 10), units, ' '}, 3};
+}
+
+constexpr MonthGrid BuildMonthGrid(std::int32_t year, std::int32_t month) noexcept {
+  MonthGrid grid{};
+  grid.text.fill(' ');
+  const std::int32_t days = DaysInMonth(year, month);
+  if (days == 0) return grid;  // no such month: nothing to lay out
+  // A one-digit day goes at the last position of its cell; from day 10 on every number starts
+  // one position further left, so that units digits stay under their weekday. Each write's
+  // trailing blank lands on the next cell's first position, which is blank in every cell.
+  auto cursor = static_cast<std::size_t>(3 * DayOfWeek(year, month, 1));
+  for (std::int32_t day = 1; day <= days;) {
+    OverwriteText(grid.text, cursor, 3, DayCellMask(day).View());
+    ++day;
+    if (day == 10) --cursor;
+    cursor += 3;
+  }
+  return grid;
+}
+
+// Week row r (0..5): the row's seven cells less the leading blank of the first, which is why
+// the six rows together leave out positions 1, 22, 43, 64, 85 and 106.
+constexpr std::string_view GridRow(const MonthGrid& grid, std::int32_t row) noexcept {
+  const auto start = static_cast<std::size_t>(21 * row + 1);
+  return {grid.text.data() + start, LineWidth};
+}
+
+static_assert(GridRow(BuildMonthGrid(2012, 5), 0) == "       1  2  3  4  5");
+static_assert(GridRow(BuildMonthGrid(2012, 5), 4) == "27 28 29 30 31      ");
+static_assert(GridRow(BuildMonthGrid(2012, 9), 5) == "30                  ");
+
+// The title line of the single-month view: the name and at most four characters of yearText,
+// one blank apart, centred in 20 columns with any odd blank on the right.
+constexpr std::array<char, LineWidth> MonthTitle(std::int32_t month,
+                                                 std::string_view yearText) noexcept {
+  std::array<char, LineWidth> title{};
+  title.fill(' ');
+  const std::string_view name =
+      month >= 1 && month <= MonthsPerYear ? MonthNames[static_cast<std::size_t>(month - 1)] : "";
+  const std::size_t start = (LineWidth - (5 + name.size())) / 2 + 1;
+  OverwriteText(title, start, name.size(), name);
+  OverwriteText(title, start + name.size() + 1, 4, yearText);
+  return title;
+}
+
+// The eight lines of one month: title, weekday heading, six week rows, 20 characters each.
+void PrintMonthView(OutputText& output, std::int32_t year, std::int32_t month,
+                    std::string_view yearText);
+
+}  // namespace calgrid

@@ -1,0 +1,48 @@
+#include "year_view.h"
+
+#include <string>
+
+#include "month_view.h"
+
+namespace calgrid {
+namespace {
+
+constexpr std::size_t QuarterRowWidth = 66;
+// Where each month of a quarter starts in a QuarterRow: 20 columns a month, 3 blanks between.
+constexpr std::array<std::size_t, 3> QuarterColumns = {1, 24, 47};
+
+static_assert(QuarterHeader.size() == QuarterRowWidth);
+static_assert(QuarterTitles[0].size() == 59);
+
+}  // namespace
+
+void PrintYearView(OutputText& output, std::int32_t year, std::string_view firstField) {
+  // All twelve grids first: the view is laid out before any of it is written.
+  std::array<MonthGrid, MonthsPerYear> grids{};
+  for (std::int32_t month = 1; month <= MonthsPerYear; ++month) {
+    grids[static_cast<std::size_t>(month - 1)] = BuildMonthGrid(year, month);
+  }
+
+  for (int i = 0; i < 3; ++i) WriteOutputLine(output, SpacerLine);
+  std::string yearTitle(32, ' ');
+  yearTitle.append(firstField);
+  WriteOutputLine(output, yearTitle);
+  WriteOutputLine(output, SpacerLine);
+
+  for (std::size_t quarter = 0; quarter < QuarterTitles.size(); ++quarter) {
+    WriteOutputLine(output, QuarterTitles[quarter]);
+    WriteOutputLine(output, QuarterHeader);
+    for (std::int32_t row = 0; row < GridRows; ++row) {
+      std::array<char, QuarterRowWidth> line{};
+      line.fill(' ');
+      for (std::size_t column = 0; column < QuarterColumns.size(); ++column) {
+        const MonthGrid& grid = grids[3 * quarter + column];
+        OverwriteText(line, QuarterColumns[column], LineWidth, GridRow(grid, row));
+      }
+      WriteOutputLine(output, {line.data(), line.size()});
+    }
+  }
+  for (int i = 0; i < 3; ++i) WriteOutputLine(output, SpacerLine);
+}
+
+}  // namespace calgrid
