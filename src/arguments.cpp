@@ -19,8 +19,8 @@ std::string CommandTailFromArguments(std::span<const char* const> arguments) {
 CommandFields SplitCommandFields(std::string_view commandTail) {
   CommandFields fields;
   std::size_t start = 0;
-  for (std::size_t end = commandTail.find_first_of(FieldDelimiters);
-       end != std::string_view::npos; end = commandTail.find_first_of(FieldDelimiters, start)) {
+  for (std::size_t end = commandTail.find_first_of(FieldDelimiters); end != std::string_view::npos;
+       end = commandTail.find_first_of(FieldDelimiters, start)) {
     fields.push_back(commandTail.substr(start, end - start));
     start = end + 1;
   }

@@ -1,0 +1,154 @@
+// The command tail from fields to status to the month and year shown.
+#include "arguments.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+
+namespace calgrid {
+namespace {
+
+constexpr auto Accepted = ArgumentStatus::Accepted;
+constexpr auto First = ArgumentStatus::FirstFieldRejected;
+constexpr auto Second = ArgumentStatus::SecondFieldRejected;
+
+// Today, for every row that falls back on it: 5 March 2024.
+constexpr std::string_view Today = "03-05-2024";
+
+const std::string TwentyNines(20, '9');
+
+struct TailCase {
+  std::string tail;
+  std::string first;
+  std::string second;
+  ArgumentStatus status;
+  // For accepted rows only.
+  std::int32_t month = 0;
+  std::int32_t year = 0;
+  std::string yearText = {};
+};
+
+TEST(CommandArguments, EveryTailGivesItsFieldsStatusAndChoice) {
+  const TailCase cases[] = {
+      {"", "", "", Accepted, 3, 2024, "2024"},
+      {"5 2012", "5", "2012", Accepted, 5, 2012, "2012"},
+      {"5,2012", "5", "2012", Accepted, 5, 2012, "2012"},
+      {"5;2012", "5", "2012", Accepted, 5, 2012, "2012"},
+      {"05 02012", "05", "02012", Accepted, 5, 2012, "2012"},
+      {"00012 2012", "00012", "2012", Accepted, 12, 2012, "2012"},
+      {"5 2012 junk", "5", "2012", Accepted, 5, 2012, "2012"},
+      {"2012", "2012", "", Accepted, 2012, 0, ""},
+      {"2012 ", "2012", "", Accepted, 2012, 0, ""},
+      {"1753", "1753", "", Accepted, 1753, 0, ""},
+      {"3999", "3999", "", Accepted, 3999, 0, ""},
+      {"02012", "02012", "", Accepted, 2012, 0, ""},
+      {",", "", "", Accepted, 3, 2024, "2024"},
+      {";;", "", "", Accepted, 3, 2024, "2024"},
+      {",,2012", "", "", Accepted, 3, 2024, "2024"},
+      {"5  2012", "5", "", First},
+      {"5, 2012", "5", "", First},
+      {"12", "12", "", First},
+      {"1752", "1752", "", First},
+      {"4000", "4000", "", First},
+      {"0 2012", "0", "2012", First},
+      {"13 2012", "13", "2012", First},
+      {"5 1752", "5", "1752", Second},
+      {"5 4000", "5", "4000", Second},
+      {"13 1752", "13", "1752", Second},
+      {"x 1752", "x", "1752", First},
+      {"5 20x2", "5", "20x2", Second},
+      {"+5 2012", "+5", "2012", First},
+      {"-5 2012", "-5", "2012", First},
+      {"5.0 2012", "5.0", "2012", First},
+      {";5", "", "5", Second},
+      {"5\t2012", "5\t2012", "", First},
+      {"\t5 2012", "\t5", "2012", First},
+      {"\"5\" 2012", "\"5\"", "2012", First},
+      {TwentyNines, TwentyNines, "", First},
+      {TwentyNines + " 2012", TwentyNines, "2012", First},
+      {"5 " + TwentyNines, "5", TwentyNines, Second},
+      {"5 \xff", "5", "\xff", Second},
+      // A year with no month would print a calendar of no month: the empty month is rejected.
+      {",2012", "", "2012", First},
+      {";2012", "", "2012", First},
+      {" 2012", "", "2012", First},
+  };
+  for (const TailCase& c : cases) {
+    SCOPED_TRACE("tail \"" + c.tail + "\"");
+    const CommandFields fields = SplitCommandFields(c.tail);
+    EXPECT_EQ(FieldText(fields, 1), c.first);
+    EXPECT_EQ(FieldText(fields, 2), c.second);
+    const ArgumentStatus status = ValidateArguments(FieldText(fields, 1), FieldText(fields, 2));
+    ASSERT_EQ(status, c.status);
+    if (status == Accepted) {
+      const CalendarChoice choice = ResolveMonthAndYear(fields, Today);
+      EXPECT_EQ(choice.month, c.month);
+      EXPECT_EQ(choice.year, c.year);
+      EXPECT_EQ(choice.yearText, c.yearText);
+    } else {
+      const Rejection rejection = ReportBadNumber(status, fields);
+      EXPECT_EQ(rejection.message, "Bad number - " + (status == First ? c.first : c.second));
+      EXPECT_EQ(rejection.exitStatus, status == First ? 1 : 2);
+    }
+  }
+}
+
+TEST(CommandFields, OneMoreFieldThanDelimitersWithNothingTrimmed) {
+  const struct {
+    const char* tail;
+    CommandFields fields;
+  } cases[] = {
+      {"", {""}},
+      {" ", {"", ""}},
+      {"a", {"a"}},
+      {" ,;", {"", "", "", ""}},
+      {"a b,c;d", {"a", "b", "c", "d"}},
+      {"\"a b\"", {"\"a", "b\""}},
+      {"\ta\t", {"\ta\t"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(SplitCommandFields(c.tail), c.fields) << '"' << c.tail << '"';
+  }
+  EXPECT_EQ(FieldText(SplitCommandFields("a"), 2), "");
+}
+
+TEST(CommandTail, ArgumentsAreJoinedWithOneBlank) {
+  const std::array<const char*, 1> blanks = {"5  2012"};
+  EXPECT_EQ(CommandTailFromArguments(blanks), "5  2012");
+  const std::array<const char*, 2> emptyFirst = {"", "2012"};
+  EXPECT_EQ(CommandTailFromArguments(emptyFirst), " 2012");
+  const std::array<const char*, 3> three = {"5", "2012", "x"};
+  EXPECT_EQ(CommandTailFromArguments(three), "5 2012 x");
+  EXPECT_EQ(CommandTailFromArguments({}), "");
+}
+
+TEST(FieldValue, ComparesByExactValueHoweverManyDigits) {
+  EXPECT_EQ(FieldValue(""), 0);
+  EXPECT_EQ(FieldValue("0002012"), 2012);
+  EXPECT_EQ(FieldValue("2147483647"), 2147483647);
+  // Past 32 bits every value lies above every range, as the exact value would.
+  EXPECT_EQ(FieldValue("2147483648"), 2147483647);
+  EXPECT_EQ(FieldValue(std::string(1'000'000, '9')), 2147483647);
+  EXPECT_EQ(ValidateArguments("0000000000000000000005", "000000000000002012"), Accepted);
+}
+
+TEST(TodayText, IsTenCharactersZeroPadded) {
+  EXPECT_EQ(TodayText({2024, 3, 5}), "03-05-2024");
+  EXPECT_EQ(TodayText({1999, 12, 31}), "12-31-1999");
+  EXPECT_EQ(TodayText({2000, 1, 1}), "01-01-2000");
+  EXPECT_EQ(TodayText({999, 7, 4}), "07-04-0999");
+}
+
+TEST(TodayText, ResolvesToTodaysMonthAndYear) {
+  const CommandFields none = SplitCommandFields("");
+  const CalendarChoice january = ResolveMonthAndYear(none, TodayText({2000, 1, 1}));
+  EXPECT_EQ(january.month, 1);
+  EXPECT_EQ(january.year, 2000);
+  EXPECT_EQ(january.yearText, "2000");
+  // December is month 12, never a year.
+  EXPECT_EQ(ResolveMonthAndYear(none, TodayText({2026, 12, 21})).month, 12);
+}
+
+}  // namespace
+}  // namespace calgrid
