@@ -4,6 +4,7 @@
 // Example: "5,2012" -> fields "5", "2012" -> Accepted -> May 2012, YearText "2012".
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -38,10 +39,7 @@ constexpr std::string_view FieldText(const CommandFields& fields, std::size_t n)
 }
 
 constexpr bool IsDigits(std::string_view text) noexcept {
-  for (const char c : text) {
-    if (c < '0' || c > '9') return false;
-  }
-  return true;
+  return std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // The value of a run of digits; empty gives 0. A value beyond 32 bits reads as the largest

@@ -1,8 +1,8 @@
 #include <poll.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <ctime>
 #include <span>
@@ -55,7 +55,7 @@ CivilDate ReadLocalDate() {
 
 std::string WriteStandardOutput(std::string_view bytes) {
   // A reader that has gone must show up as EPIPE here, not end the program.
-  signal(SIGPIPE, SIG_IGN);
+  static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
   const int error = WriteAll(STDOUT_FILENO, bytes);
   if (error == 0 || error == EPIPE) return {};
   return std::strerror(error);

@@ -45,7 +45,7 @@ constexpr void OverwriteText(std::span<char> text, std::size_t start, std::size_
 struct DayCell {
   std::array<char, 3> chars;
   std::size_t length;
-  constexpr std::string_view View() const noexcept { return {chars.data(), length}; }
+  [[nodiscard]] constexpr std::string_view View() const noexcept { return {chars.data(), length}; }
 };
 
 constexpr DayCell DayCellMask(std::int32_t day) noexcept {
@@ -62,7 +62,7 @@ constexpr MonthGrid BuildMonthGrid(std::int32_t year, std::int32_t month) noexce
   // A one-digit day goes at the last position of its cell; from day 10 on every number starts
   // one position further left, so that units digits stay under their weekday. Each write's
   // trailing blank lands on the next cell's first position, which is blank in every cell.
-  auto cursor = static_cast<std::size_t>(3 * DayOfWeek(year, month, 1));
+  std::size_t cursor = 3 * static_cast<std::size_t>(DayOfWeek(year, month, 1));
   for (std::int32_t day = 1; day <= days;) {
     OverwriteText(grid.text, cursor, 3, DayCellMask(day).View());
     ++day;
@@ -75,7 +75,7 @@ constexpr MonthGrid BuildMonthGrid(std::int32_t year, std::int32_t month) noexce
 // Week row r (0..5): the row's seven cells less the leading blank of the first, which is why
 // the six rows together leave out positions 1, 22, 43, 64, 85 and 106.
 constexpr std::string_view GridRow(const MonthGrid& grid, std::int32_t row) noexcept {
-  const auto start = static_cast<std::size_t>(21 * row + 1);
+  const std::size_t start = 21 * static_cast<std::size_t>(row) + 1;
   return {grid.text.data() + start, LineWidth};
 }
 
@@ -89,8 +89,8 @@ constexpr std::array<char, LineWidth> MonthTitle(std::int32_t month,
                                                  std::string_view yearText) noexcept {
   std::array<char, LineWidth> title{};
   title.fill(' ');
-  const std::string_view name =
-      month >= 1 && month <= MonthsPerYear ? MonthNames[static_cast<std::size_t>(month - 1)] : "";
+  std::string_view name;  // no month has no name
+  if (month >= 1 && month <= MonthsPerYear) name = MonthNames[static_cast<std::size_t>(month - 1)];
   const std::size_t start = (LineWidth - (5 + name.size())) / 2 + 1;
   OverwriteText(title, start, name.size(), name);
   OverwriteText(title, start + name.size() + 1, 4, yearText);

@@ -4,6 +4,7 @@
 // that what reaches the screen can be read back.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -24,8 +25,9 @@ namespace {
 enum class Stream {
   Terminal,  // left on the pseudo-terminal
   File,      // a fresh file, read back afterwards
-  Pipe,      // a pipe, read back afterwards
+  Pipe,      // a pipe, read back as the program writes
   GonePipe,  // a pipe whose reader closed before the program started
+  SlowPipe,  // a full non-blocking pipe whose reader starts reading only after a while
   Full,      // /dev/full
   Closed,    // no such descriptor at all
 };
@@ -44,24 +46,49 @@ std::string ReadFile(const std::string& path) {
   return text.str();
 }
 
-std::string ReadAll(int fd) {
-  std::string text;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n > 0) {
-      text.append(buffer, static_cast<std::size_t>(n));
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else {
-      return text;  // end of file, or EIO once the terminal's last user has gone
+// Reads each descriptor to its end (end of file, or EIO once a terminal's last user has gone),
+// all at once, so that no writer can block on a full one while another is being read.
+void Drain(std::vector<std::pair<int, std::string*>> sources) {
+  while (!sources.empty()) {
+    std::vector<pollfd> ready;
+    for (const auto& source : sources) ready.push_back({source.first, POLLIN, 0});
+    if (poll(ready.data(), ready.size(), -1) < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    for (std::size_t i = ready.size(); i-- > 0;) {
+      if (ready[i].revents == 0) continue;
+      char buffer[65536];
+      const ssize_t n = read(ready[i].fd, buffer, sizeof buffer);
+      if (n > 0) {
+        sources[i].second->append(buffer, static_cast<std::size_t>(n));
+      } else if (n == 0 || errno != EINTR) {
+        sources.erase(sources.begin() + static_cast<std::ptrdiff_t>(i));
+      }
     }
   }
 }
 
+// Bytes that fill a pipe before the program writes to it.
+std::string FillNonBlocking(int fd) {
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+  std::string filler;
+  const std::string chunk(512, 'f');
+  for (;;) {
+    const ssize_t n = write(fd, chunk.data(), chunk.size());
+    if (n <= 0) return filler;
+    filler.append(chunk, 0, static_cast<std::size_t>(n));
+  }
+}
+
+struct Options {
+  std::vector<std::string> environment = {};  // before the inherited one, so it wins
+  bool inputClosed = false;                   // else standard input is /dev/null
+};
+
 // Runs command (argv[0] first) with the given standard output and error.
 Outcome RunWith(const std::vector<std::string>& command, Stream out, Stream err,
-                const std::vector<std::string>& extraEnvironment = {}) {
+                const Options& options = {}) {
   char outTemplate[] = "/tmp/calgrid-out-XXXXXX";
   char errTemplate[] = "/tmp/calgrid-err-XXXXXX";
   const int outFile = mkstemp(outTemplate);
@@ -71,9 +98,11 @@ Outcome RunWith(const std::vector<std::string>& command, Stream out, Stream err,
     ADD_FAILURE() << "cannot set up the streams: " << std::strerror(errno);
     return {};
   }
+  Outcome outcome;
   if (out == Stream::GonePipe) close(outPipe[0]);
+  if (out == Stream::SlowPipe) outcome.out = FillNonBlocking(outPipe[1]);
 
-  std::vector<std::string> environment = extraEnvironment;
+  std::vector<std::string> environment = options.environment;
   for (char** e = environ; *e != nullptr; ++e) environment.emplace_back(*e);
   std::vector<char*> envp;
   for (auto& e : environment) envp.push_back(e.data());
@@ -88,8 +117,11 @@ Outcome RunWith(const std::vector<std::string>& command, Stream out, Stream err,
   if (child == 0) {
     // The test runner may ignore SIGPIPE; the program must cope with the default.
     signal(SIGPIPE, SIG_DFL);
-    const int devNull = open("/dev/null", O_RDONLY);
-    dup2(devNull, STDIN_FILENO);
+    if (options.inputClosed) {
+      close(STDIN_FILENO);
+    } else {
+      dup2(open("/dev/null", O_RDONLY), STDIN_FILENO);
+    }
     const auto place = [&](Stream kind, int target, int file) {
       switch (kind) {
         case Stream::Terminal:
@@ -99,6 +131,7 @@ Outcome RunWith(const std::vector<std::string>& command, Stream out, Stream err,
           break;
         case Stream::Pipe:
         case Stream::GonePipe:
+        case Stream::SlowPipe:
           dup2(outPipe[1], target);
           break;
         case Stream::Full:
@@ -116,19 +149,24 @@ Outcome RunWith(const std::vector<std::string>& command, Stream out, Stream err,
     _exit(127);
   }
   close(outPipe[1]);
-  Outcome outcome;
   if (child < 0) {
     ADD_FAILURE() << "forkpty: " << std::strerror(errno);
     return outcome;
   }
-  // Both are drained after the child ends; neither can hold more than its buffer anyway,
-  // and the largest output, a year view, is far below either.
+  std::string piped;
+  std::vector<std::pair<int, std::string*>> sources = {{terminal, &outcome.terminal}};
+  if (out == Stream::SlowPipe) usleep(200'000);  // let the program find the pipe full
+  if (out == Stream::Pipe || out == Stream::SlowPipe) {
+    fcntl(outPipe[0], F_SETFL, fcntl(outPipe[0], F_GETFL) & ~O_NONBLOCK);
+    sources.emplace_back(outPipe[0], &piped);
+  }
+  Drain(sources);
   int wstatus = 0;
   waitpid(child, &wstatus, 0);
-  outcome.terminal = ReadAll(terminal);
   close(terminal);
   outcome.exitStatus = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-  outcome.out = out == Stream::Pipe ? ReadAll(outPipe[0]) : ReadFile(outTemplate);
+  if (out == Stream::File) outcome.out = ReadFile(outTemplate);
+  outcome.out += piped;
   outcome.err = ReadFile(errTemplate);
   if (out != Stream::GonePipe) close(outPipe[0]);
   close(outFile);
@@ -138,9 +176,22 @@ Outcome RunWith(const std::vector<std::string>& command, Stream out, Stream err,
   return outcome;
 }
 
-std::vector<std::string> Calgrid(std::vector<std::string> args) {
-  args.insert(args.begin(), CALGRID_PROGRAM);
-  return args;
+// How to start the program: CALGRID_TEST_WRAPPER, when set, is a command put before it
+// (valgrind, for one), its words separated by blanks.
+std::vector<std::string> ProgramCommand() {
+  std::vector<std::string> command;
+  if (const char* wrapper = std::getenv("CALGRID_TEST_WRAPPER")) {
+    std::istringstream words(wrapper);
+    for (std::string word; words >> word;) command.push_back(word);
+  }
+  command.emplace_back(CALGRID_PROGRAM);
+  return command;
+}
+
+std::vector<std::string> Calgrid(const std::vector<std::string>& args) {
+  std::vector<std::string> command = ProgramCommand();
+  command.insert(command.end(), args.begin(), args.end());
+  return command;
 }
 
 const std::string May2012 =
@@ -200,6 +251,8 @@ const RejectionCase Rejections[] = {
     {{"\"5\"", "2012"}, 1, "\"5\""},
     // A field cannot drive the terminal: its controls show as text.
     {{"\x1b[31mred\a", "2012"}, 1, "^[[31mred^G"},
+    // Bytes 128 to 255 go as typed: they are the user's own characters.
+    {{"\xc3\xa9t\xe9", "2012"}, 1, "\xc3\xa9t\xe9"},
 };
 
 TEST(Rejection, ShowsOnTheTerminalOnlyAndLeavesStandardOutputEmpty) {
@@ -249,36 +302,97 @@ TEST(OutputFailure, AnyOtherFailureIsReportedWithStatus3) {
   }
 }
 
+// The program under faketime at a pinned instant, in the given time zone. A sanitized build
+// is told not to insist on coming first, since faketime's preload does.
+Outcome RunPinned(const char* instant, const char* timeZone,
+                  const std::vector<std::string>& args = {}) {
+  std::vector<std::string> command = Calgrid(args);
+  command.insert(command.begin(), {FAKETIME_PROGRAM, instant});
+  return RunWith(command, Stream::File, Stream::File,
+                 {{std::string("TZ=") + timeZone, "ASAN_OPTIONS=verify_asan_link_order=0"}});
+}
+
 TEST(Today, NoArgumentsShowTheMonthOfThePinnedLocalDate) {
   const struct {
-    const char* date;
+    const char* instant;
     std::vector<std::string> sameAs;
   } cases[] = {
-      {"2024-03-05 12:00:00", {"3", "2024"}},
-      {"2000-01-01 00:30:00", {"1", "2000"}},
-      {"2026-12-21 23:00:00", {"12", "2026"}},  // December: a month, never a year
+      {"2024-03-05 12:00:00 UTC", {"3", "2024"}},
+      {"2000-01-01 00:30:00 UTC", {"1", "2000"}},
+      {"2026-12-21 23:00:00 UTC", {"12", "2026"}},  // December: a month, never a year
   };
   for (const auto& c : cases) {
+    const Outcome given = RunWith(Calgrid(c.sameAs), Stream::File, Stream::File);
     for (const auto& args : {std::vector<std::string>{}, std::vector<std::string>{","}}) {
-      std::vector<std::string> command = {FAKETIME_PROGRAM, c.date, CALGRID_PROGRAM};
-      command.insert(command.end(), args.begin(), args.end());
-      const Outcome today = RunWith(command, Stream::File, Stream::File, {"TZ=UTC"});
-      const Outcome given = RunWith(Calgrid(c.sameAs), Stream::File, Stream::File);
-      EXPECT_EQ(today.exitStatus, 0) << c.date;
-      EXPECT_EQ(today.out, given.out) << c.date;
-      EXPECT_EQ(today.out.size(), 8U * 22U) << c.date;
+      const Outcome today = RunPinned(c.instant, "UTC", args);
+      EXPECT_EQ(today.exitStatus, 0) << c.instant;
+      EXPECT_EQ(today.out, given.out) << c.instant;
+      EXPECT_EQ(today.err, "") << c.instant;
+      EXPECT_EQ(today.out.size(), 8U * 22U) << c.instant;
     }
   }
 }
 
 TEST(Today, TheDateIsLocal) {
   // 23:30 on 31 January in UTC is already 1 February east of it.
-  const std::vector<std::string> command = {FAKETIME_PROGRAM, "2024-01-31 23:30:00 UTC",
-                                            CALGRID_PROGRAM};
-  const Outcome east = RunWith(command, Stream::File, Stream::File, {"TZ=JST-9"});
-  EXPECT_EQ(east.out.substr(0, 20), "   February 2024    ");
-  const Outcome west = RunWith(command, Stream::File, Stream::File, {"TZ=UTC"});
-  EXPECT_EQ(west.out.substr(0, 20), "    January 2024    ");
+  const char* instant = "2024-01-31 23:30:00 UTC";
+  EXPECT_EQ(RunPinned(instant, "JST-9").out.substr(0, 20), "   February 2024    ");
+  EXPECT_EQ(RunPinned(instant, "UTC").out.substr(0, 20), "    January 2024    ");
+  // A zone that cannot be read is what the C library makes of it (UTC for glibc): still a month.
+  const Outcome unreadable = RunPinned(instant, ":/nonexistent/zone");
+  EXPECT_EQ(unreadable.exitStatus, 0);
+  EXPECT_EQ(unreadable.out, RunPinned(instant, "UTC").out);
+}
+
+TEST(OutputFailure, AFullNonBlockingPipeIsWaitedFor) {
+  for (const auto& args :
+       {std::vector<std::string>{"5", "2012"}, std::vector<std::string>{"2012"}}) {
+    const Outcome expected = RunWith(Calgrid(args), Stream::File, Stream::File);
+    const Outcome slow = RunWith(Calgrid(args), Stream::SlowPipe, Stream::Terminal);
+    EXPECT_EQ(slow.exitStatus, 0);
+    EXPECT_EQ(slow.terminal, "");
+    // Everything the pipe held before, then the whole calendar.
+    ASSERT_GE(slow.out.size(), expected.out.size());
+    EXPECT_EQ(slow.out.substr(slow.out.size() - expected.out.size()), expected.out);
+    EXPECT_EQ(slow.out.find_first_not_of('f'), slow.out.size() - expected.out.size());
+  }
+}
+
+TEST(Streams, ClosedInputAndErrorChangeNothing) {
+  const Outcome usual = RunWith(Calgrid({"2012"}), Stream::File, Stream::File);
+  const Outcome closed =
+      RunWith(Calgrid({"2012"}), Stream::File, Stream::Closed, {.inputClosed = true});
+  EXPECT_EQ(closed.exitStatus, 0);
+  EXPECT_EQ(closed.out, usual.out);
+  const Outcome rejected =
+      RunWith(Calgrid({"13", "2012"}), Stream::Terminal, Stream::Closed, {.inputClosed = true});
+  EXPECT_EQ(rejected.exitStatus, 1);
+  EXPECT_EQ(rejected.terminal, "Bad number - 13\r\n");
+}
+
+TEST(HugeCommandLines, AreAnsweredCleanly) {
+  // The longest single argument Linux passes is 128 KiB, its final zero byte included.
+  constexpr std::size_t Longest = 128 * 1024 - 1;
+  const Outcome digits = RunWith(Calgrid({std::string(Longest, '9')}), Stream::File, Stream::File);
+  EXPECT_EQ(digits.exitStatus, 1);
+  EXPECT_EQ(digits.out, "");
+  // Leading zeros do not count, however many.
+  const Outcome zeros =
+      RunWith(Calgrid({std::string(Longest - 1, '0') + "5", "2012"}), Stream::File, Stream::File);
+  EXPECT_EQ(zeros.exitStatus, 0);
+  EXPECT_EQ(zeros.out, May2012);
+  // A hundred thousand arguments: only the first two count.
+  std::vector<std::string> many = {"5", "2012"};
+  many.resize(100'000, "x");
+  const Outcome crowd = RunWith(Calgrid(many), Stream::File, Stream::File);
+  EXPECT_EQ(crowd.exitStatus, 0);
+  EXPECT_EQ(crowd.out, May2012);
+  // Every byte from 128 to 255 in a field is a non-digit like any other.
+  std::string high;
+  for (int code = 128; code < 256; ++code) high.push_back(static_cast<char>(code));
+  const Outcome bytes = RunWith(Calgrid({"5", high}), Stream::File, Stream::Terminal);
+  EXPECT_EQ(bytes.exitStatus, 2);
+  EXPECT_EQ(bytes.out, "");
 }
 
 }  // namespace
