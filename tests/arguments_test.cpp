@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <string>
 
 namespace calgrid {
@@ -148,6 +149,35 @@ TEST(TodayText, ResolvesToTodaysMonthAndYear) {
   EXPECT_EQ(january.yearText, "2000");
   // December is month 12, never a year.
   EXPECT_EQ(ResolveMonthAndYear(none, TodayText({2026, 12, 21})).month, 12);
+}
+
+// The whole argument stage for a tail of n bytes: fields, checks and the rejection text.
+std::size_t ArgumentStage(const std::string& tail) {
+  const CommandFields fields = SplitCommandFields(tail);
+  const ArgumentStatus status = ValidateArguments(FieldText(fields, 1), FieldText(fields, 2));
+  return status == Accepted ? 0 : ReportBadNumber(status, fields).message.size();
+}
+
+TEST(CommandArguments, LongTailsCostTimeInProportionToTheirLength) {
+  const auto bestOfFive = [](const std::string& tail) {
+    auto best = std::chrono::steady_clock::duration::max();
+    for (int i = 0; i < 5; ++i) {
+      const auto start = std::chrono::steady_clock::now();
+      EXPECT_GT(ArgumentStage(tail), 0U);
+      best = std::min(best, std::chrono::steady_clock::now() - start);
+    }
+    return std::chrono::duration<double>(best).count();
+  };
+  // A million digits in one field, and a million bytes of fields: ten times the bytes must
+  // cost about ten times the time; a quadratic stage would cost a hundred.
+  for (const std::string unit : {"9", "9,"}) {
+    std::string small;
+    for (std::size_t i = 0; small.size() < 100'000; ++i) small += unit;
+    std::string large;
+    for (std::size_t i = 0; large.size() < 1'000'000; ++i) large += unit;
+    const double ratio = bestOfFive(large) / bestOfFive(small);
+    EXPECT_LT(ratio, 30.0) << "unit \"" << unit << "\"";
+  }
 }
 
 }  // namespace
