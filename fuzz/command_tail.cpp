@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   // A fixed today, 5 March 2024, for the tails that fall back on it.
-  const CalendarChoice choice = ResolveMonthAndYear(fields, TodayText({2024, 3, 5}));
+  const CalendarChoice choice = ResolveMonthAndYear(fields, [] { return TodayText({2024, 3, 5}); });
   OutputText output;
   PrintCalendar(output, choice, FieldText(fields, 1));
   if (choice.month >= 13) {

@@ -1,5 +1,6 @@
 #include "arguments.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "month_view.h"
@@ -14,18 +15,6 @@ std::string CommandTailFromArguments(std::span<const char* const> arguments) {
     tail.append(arguments[i]);
   }
   return tail;
-}
-
-CommandFields SplitCommandFields(std::string_view commandTail) {
-  CommandFields fields;
-  std::size_t start = 0;
-  for (std::size_t end = commandTail.find_first_of(FieldDelimiters); end != std::string_view::npos;
-       end = commandTail.find_first_of(FieldDelimiters, start)) {
-    fields.push_back(commandTail.substr(start, end - start));
-    start = end + 1;
-  }
-  fields.push_back(commandTail.substr(start));
-  return fields;
 }
 
 Rejection ReportBadNumber(ArgumentStatus status, const CommandFields& fields) {
@@ -60,12 +49,15 @@ std::string TodayText(const CivilDate& today) {
   return text;
 }
 
-CalendarChoice ResolveMonthAndYear(const CommandFields& fields, std::string_view todayText) {
+CalendarChoice ResolveMonthAndYear(const CommandFields& fields, TodayTextReader readTodayText) {
   const std::string_view first = FieldText(fields, 1);
   const std::string_view second = FieldText(fields, 2);
   if (first.empty() && second.empty()) {
-    const std::string_view todayYear = todayText.substr(6);
-    return {FieldValue(todayText.substr(0, 2)), FieldValue(todayYear), std::string(todayYear)};
+    // "MM-DD-YYYY": the month from the first two characters, the year from the seventh on.
+    const std::string todayText = readTodayText();
+    const std::string_view today = todayText;
+    const std::string_view todayYear = today.substr(std::min<std::size_t>(6, today.size()));
+    return {FieldValue(today.substr(0, 2)), FieldValue(todayYear), std::string(todayYear)};
   }
   const std::int32_t year = FieldValue(second);
   std::string yearText;

@@ -11,7 +11,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "output_lines.h"
 
@@ -23,20 +22,42 @@ inline constexpr std::int32_t MaxYear = 3999;
 // Each character is a delimiter by itself; there is no quoting and no escape.
 inline constexpr std::string_view FieldDelimiters = " ,;";
 
-// The fields, in order, as views into the command tail they were split from.
-using CommandFields = std::vector<std::string_view>;
+// The fields of a command tail, found when asked for: nothing is copied or stored, so a tail
+// of any length costs only the scan up to the field wanted.
+struct CommandFields {
+  std::string_view commandTail;
+};
 
 // The arguments after the program name, joined with one blank each, so that a blank inside an
 // argument stays a delimiter just as one between arguments is.
 std::string CommandTailFromArguments(std::span<const char* const> arguments);
 
-// Always at least one field: one more than there are delimiters.
-CommandFields SplitCommandFields(std::string_view commandTail);
-
-// Field n, counted from 1; a field beyond the end reads as empty.
-constexpr std::string_view FieldText(const CommandFields& fields, std::size_t n) noexcept {
-  return n >= 1 && n <= fields.size() ? fields[n - 1] : std::string_view{};
+constexpr CommandFields SplitCommandFields(std::string_view commandTail) noexcept {
+  return {commandTail};
 }
+
+// Always at least one: one more than there are delimiters.
+constexpr std::size_t FieldCount(const CommandFields& fields) noexcept {
+  return 1 + static_cast<std::size_t>(std::ranges::count_if(fields.commandTail, [](char c) {
+           return FieldDelimiters.find(c) != FieldDelimiters.npos;
+         }));
+}
+
+// Field n, counted from 1: the characters between delimiters n-1 and n, untrimmed. A field
+// beyond the end reads as empty.
+constexpr std::string_view FieldText(const CommandFields& fields, std::size_t n) noexcept {
+  std::string_view rest = fields.commandTail;
+  for (std::size_t k = 1;; ++k) {
+    const std::size_t end = rest.find_first_of(FieldDelimiters);
+    if (k == n) return rest.substr(0, end);
+    if (end == std::string_view::npos) return {};
+    rest.remove_prefix(end + 1);
+  }
+}
+
+static_assert(FieldText(SplitCommandFields("5,,2012"), 2).empty());
+static_assert(FieldText(SplitCommandFields("5,,2012"), 3) == "2012");
+static_assert(FieldCount(SplitCommandFields(" ,;")) == 4);
 
 constexpr bool IsDigits(std::string_view text) noexcept {
   return std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; });
@@ -111,8 +132,10 @@ struct CalendarChoice {
   std::string yearText;
 };
 
-// For accepted fields only. No fields at all means today's month, taken from todayText.
-CalendarChoice ResolveMonthAndYear(const CommandFields& fields, std::string_view todayText);
+// For accepted fields only. With fields 1 and 2 both empty the choice is today's month, and
+// only then is readTodayText called, once.
+using TodayTextReader = std::string (*)();
+CalendarChoice ResolveMonthAndYear(const CommandFields& fields, TodayTextReader readTodayText);
 
 // The view the choice names, into output.
 void PrintCalendar(OutputText& output, const CalendarChoice& choice, std::string_view firstField);

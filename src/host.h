@@ -17,8 +17,8 @@ struct ConsoleChannel {
   bool present;
 };
 
-// Chosen once, at start-up: standard output if it is a terminal, else standard error if it is
-// one, else none.
+// Standard output if it is a terminal, else standard error if it is one, else none. Looked for
+// only when there is something to show, since the streams do not change during a run.
 ConsoleChannel FindConsoleChannel();
 
 // The command line less the program name, as one text.

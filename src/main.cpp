@@ -1,5 +1,9 @@
 // calgrid: prints the calendar of a month or a year, or today's month.
 
+#include <array>
+#include <cstddef>
+#include <memory_resource>
+
 #include "arguments.h"
 #include "host.h"
 
@@ -8,28 +12,34 @@ namespace {
 // A write to standard output failed for a reason other than a reader that has gone.
 constexpr int WriteFailedStatus = 3;
 
+std::string ReadTodayText() {
+  return calgrid::TodayText(calgrid::ReadLocalDate());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace calgrid;
-  const ConsoleChannel console = FindConsoleChannel();
-
   const std::string commandTail = ReadCommandTail(argc, argv);
   const CommandFields fields = SplitCommandFields(commandTail);
   const ArgumentStatus status = ValidateArguments(FieldText(fields, 1), FieldText(fields, 2));
   if (status != ArgumentStatus::Accepted) {
     const Rejection rejection = ReportBadNumber(status, fields);
-    WriteConsoleLine(console, rejection.message);
+    WriteConsoleLine(FindConsoleChannel(), rejection.message);
     return rejection.exitStatus;
   }
 
-  const CalendarChoice choice = ResolveMonthAndYear(fields, TodayText(ReadLocalDate()));
-  OutputText output;
+  const CalendarChoice choice = ResolveMonthAndYear(fields, ReadTodayText);
+  // Room for a year view on the stack; only a year typed with thousands of leading zeros
+  // needs the heap.
+  std::array<std::byte, 4096> storage;
+  std::pmr::monotonic_buffer_resource arena(storage.data(), storage.size());
+  OutputText output(&arena);
   PrintCalendar(output, choice, FieldText(fields, 1));
 
   const std::string writeError = WriteStandardOutput(output);
   if (!writeError.empty()) {
-    WriteConsoleLine(console, "Write error - " + writeError);
+    WriteConsoleLine(FindConsoleChannel(), "Write error - " + writeError);
     return WriteFailedStatus;
   }
   return 0;

@@ -54,15 +54,14 @@ constexpr DayCell DayCellMask(std::int32_t day) noexcept {
   return {{static_cast<char>('0' + day / 10), units, ' '}, 3};
 }
 
-constexpr MonthGrid BuildMonthGrid(std::int32_t year, std::int32_t month) noexcept {
+// The grid of a month of days days whose 1st falls on weekday first (1 = Sunday .. 7).
+constexpr MonthGrid LayOutMonthGrid(std::int32_t days, std::int32_t first) noexcept {
   MonthGrid grid{};
   grid.text.fill(' ');
-  const std::int32_t days = DaysInMonth(year, month);
-  if (days == 0) return grid;  // no such month: nothing to lay out
   // A one-digit day goes at the last position of its cell; from day 10 on every number starts
   // one position further left, so that units digits stay under their weekday. Each write's
   // trailing blank lands on the next cell's first position, which is blank in every cell.
-  std::size_t cursor = 3 * static_cast<std::size_t>(DayOfWeek(year, month, 1));
+  std::size_t cursor = 3 * static_cast<std::size_t>(first);
   for (std::int32_t day = 1; day <= days;) {
     OverwriteText(grid.text, cursor, 3, DayCellMask(day).View());
     ++day;
@@ -70,6 +69,29 @@ constexpr MonthGrid BuildMonthGrid(std::int32_t year, std::int32_t month) noexce
     cursor += 3;
   }
   return grid;
+}
+
+// A month's grid depends only on its length (28 to 31) and the weekday of its 1st, so all 28
+// possible grids are laid out once, by the compiler; a year view then costs twelve look-ups.
+inline constexpr std::int32_t ShortestMonth = 28;
+inline constexpr auto LaidOutGrids = [] {
+  std::array<MonthGrid, 4 * 7> grids{};
+  for (std::size_t i = 0; i < grids.size(); ++i) {
+    grids[i] = LayOutMonthGrid(ShortestMonth + static_cast<std::int32_t>(i / 7),
+                               1 + static_cast<std::int32_t>(i % 7));
+  }
+  return grids;
+}();
+
+constexpr MonthGrid BuildMonthGrid(std::int32_t year, std::int32_t month) noexcept {
+  const std::int32_t days = DaysInMonth(year, month);
+  if (days < ShortestMonth) {  // no such month: nothing to lay out
+    MonthGrid blank{};
+    blank.text.fill(' ');
+    return blank;
+  }
+  const std::int32_t first = DayOfWeek(year, month, 1);
+  return LaidOutGrids[static_cast<std::size_t>((days - ShortestMonth) * 7 + (first - 1))];
 }
 
 // Week row r (0..5): the row's seven cells less the leading blank of the first, which is why

@@ -1,13 +1,12 @@
 #include "year_view.h"
 
-#include <string>
-
 #include "month_view.h"
 
 namespace calgrid {
 namespace {
 
 constexpr std::size_t QuarterRowWidth = 66;
+constexpr std::size_t YearTitleIndent = 32;
 // Where each month of a quarter starts in a QuarterRow: 20 columns a month, 3 blanks between.
 constexpr std::array<std::size_t, 3> QuarterColumns = {1, 24, 47};
 
@@ -23,10 +22,16 @@ void PrintYearView(OutputText& output, std::int32_t year, std::string_view first
     grids[static_cast<std::size_t>(month - 1)] = BuildMonthGrid(year, month);
   }
 
+  // Seven spacer lines, the title, and four quarters of a title, a heading and six rows; each
+  // line with its two-byte end.
+  output.reserve(output.size() + 7 * (SpacerLine.size() + 2) +
+                 (YearTitleIndent + firstField.size() + 2) +
+                 QuarterTitles.size() *
+                     (QuarterTitles[0].size() + 2 + (1 + GridRows) * (QuarterRowWidth + 2)));
+
   for (int i = 0; i < 3; ++i) WriteOutputLine(output, SpacerLine);
-  std::string yearTitle(32, ' ');
-  yearTitle.append(firstField);
-  WriteOutputLine(output, yearTitle);
+  output.append(YearTitleIndent, ' ');  // the title line, written in place
+  WriteOutputLine(output, firstField);
   WriteOutputLine(output, SpacerLine);
 
   for (std::size_t quarter = 0; quarter < QuarterTitles.size(); ++quarter) {

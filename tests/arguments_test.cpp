@@ -6,6 +6,7 @@
 #include <array>
 #include <chrono>
 #include <string>
+#include <vector>
 
 namespace calgrid {
 namespace {
@@ -14,8 +15,13 @@ constexpr auto Accepted = ArgumentStatus::Accepted;
 constexpr auto First = ArgumentStatus::FirstFieldRejected;
 constexpr auto Second = ArgumentStatus::SecondFieldRejected;
 
-// Today, for every row that falls back on it: 5 March 2024.
-constexpr std::string_view Today = "03-05-2024";
+// Today, for every row that falls back on it: 5 March 2024. Counted, since the clock is to
+// be read only when no field names a month or year.
+int todayReads = 0;
+std::string Today() {
+  ++todayReads;
+  return "03-05-2024";
+}
 
 const std::string TwentyNines(20, '9');
 
@@ -83,7 +89,9 @@ TEST(CommandArguments, EveryTailGivesItsFieldsStatusAndChoice) {
     const ArgumentStatus status = ValidateArguments(FieldText(fields, 1), FieldText(fields, 2));
     ASSERT_EQ(status, c.status);
     if (status == Accepted) {
+      todayReads = 0;
       const CalendarChoice choice = ResolveMonthAndYear(fields, Today);
+      EXPECT_EQ(todayReads, c.first.empty() && c.second.empty() ? 1 : 0);
       EXPECT_EQ(choice.month, c.month);
       EXPECT_EQ(choice.year, c.year);
       EXPECT_EQ(choice.yearText, c.yearText);
@@ -95,10 +103,16 @@ TEST(CommandArguments, EveryTailGivesItsFieldsStatusAndChoice) {
   }
 }
 
+std::vector<std::string_view> AllFields(const CommandFields& fields) {
+  std::vector<std::string_view> all;
+  for (std::size_t n = 1; n <= FieldCount(fields); ++n) all.push_back(FieldText(fields, n));
+  return all;
+}
+
 TEST(CommandFields, OneMoreFieldThanDelimitersWithNothingTrimmed) {
   const struct {
     const char* tail;
-    CommandFields fields;
+    std::vector<std::string_view> fields;
   } cases[] = {
       {"", {""}},
       {" ", {"", ""}},
@@ -109,9 +123,10 @@ TEST(CommandFields, OneMoreFieldThanDelimitersWithNothingTrimmed) {
       {"\ta\t", {"\ta\t"}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(SplitCommandFields(c.tail), c.fields) << '"' << c.tail << '"';
+    EXPECT_EQ(AllFields(SplitCommandFields(c.tail)), c.fields) << '"' << c.tail << '"';
   }
   EXPECT_EQ(FieldText(SplitCommandFields("a"), 2), "");
+  EXPECT_EQ(FieldText(SplitCommandFields("a b"), 0), "");
 }
 
 TEST(CommandTail, ArgumentsAreJoinedWithOneBlank) {
@@ -143,12 +158,12 @@ TEST(TodayText, IsTenCharactersZeroPadded) {
 
 TEST(TodayText, ResolvesToTodaysMonthAndYear) {
   const CommandFields none = SplitCommandFields("");
-  const CalendarChoice january = ResolveMonthAndYear(none, TodayText({2000, 1, 1}));
+  const CalendarChoice january = ResolveMonthAndYear(none, [] { return TodayText({2000, 1, 1}); });
   EXPECT_EQ(january.month, 1);
   EXPECT_EQ(january.year, 2000);
   EXPECT_EQ(january.yearText, "2000");
   // December is month 12, never a year.
-  EXPECT_EQ(ResolveMonthAndYear(none, TodayText({2026, 12, 21})).month, 12);
+  EXPECT_EQ(ResolveMonthAndYear(none, [] { return TodayText({2026, 12, 21}); }).month, 12);
 }
 
 // The whole argument stage for a tail of n bytes: fields, checks and the rejection text.

@@ -28,7 +28,7 @@ TEST_P(WorkedMonthView, PrintsTheWorkedExampleByteForByte) {
   const WorkedMonth& c = GetParam();
   OutputText output;
   PrintMonthView(output, c.year, c.month, std::to_string(c.year));
-  EXPECT_EQ(output, Lines(c.lines));
+  EXPECT_EQ(std::string_view(output), Lines(c.lines));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -29,12 +29,12 @@ TEST(ReadBack, EveryYearFrom1753To3999) {
 TEST(ReadBack, TheCheckerCatchesAMisplacedDay) {
   OutputText output;
   PrintMonthView(output, 2012, 5, "2012");
-  std::string shifted = output;
+  std::string shifted(output);
   // Swap " 6" and " 7": both still day numbers, each now under the wrong weekday.
   const std::size_t at = shifted.find(" 6  7");
   shifted.replace(at, 5, " 7  6");
   EXPECT_NE(check::CheckMonthView(shifted, 2012, 5), "");
-  std::string trimmed = output;
+  std::string trimmed(output);
   trimmed.erase(trimmed.find("31      \r\n") + 2, 6);  // row 4's trailing blanks
   EXPECT_NE(check::CheckMonthView(trimmed, 2012, 5), "");
 }

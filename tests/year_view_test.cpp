@@ -16,7 +16,7 @@ std::vector<std::string> YearLines(std::int32_t year, std::string_view firstFiel
   std::vector<std::string> lines;
   std::size_t start = 0;
   for (std::size_t end; (end = output.find("\r\n", start)) != std::string::npos; start = end + 2) {
-    lines.push_back(output.substr(start, end - start));
+    lines.emplace_back(output.substr(start, end - start));
   }
   EXPECT_EQ(start, output.size()) << "bytes after the last line end";
   return lines;
