@@ -39,7 +39,7 @@ constexpr CommandFields SplitCommandFields(std::string_view commandTail) noexcep
 // Always at least one: one more than there are delimiters.
 constexpr std::size_t FieldCount(const CommandFields& fields) noexcept {
   return 1 + static_cast<std::size_t>(std::ranges::count_if(fields.commandTail, [](char c) {
-           return FieldDelimiters.find(c) != FieldDelimiters.npos;
+           return FieldDelimiters.find(c) != std::string_view::npos;
          }));
 }
 

@@ -75,7 +75,7 @@ constexpr MonthGrid LayOutMonthGrid(std::int32_t days, std::int32_t first) noexc
 // possible grids are laid out once, by the compiler; a year view then costs twelve look-ups.
 inline constexpr std::int32_t ShortestMonth = 28;
 inline constexpr auto LaidOutGrids = [] {
-  std::array<MonthGrid, 4 * 7> grids{};
+  std::array<MonthGrid, std::size_t{4} * 7> grids{};
   for (std::size_t i = 0; i < grids.size(); ++i) {
     grids[i] = LayOutMonthGrid(ShortestMonth + static_cast<std::int32_t>(i / 7),
                                1 + static_cast<std::int32_t>(i % 7));
@@ -91,7 +91,8 @@ constexpr MonthGrid BuildMonthGrid(std::int32_t year, std::int32_t month) noexce
     return blank;
   }
   const std::int32_t first = DayOfWeek(year, month, 1);
-  return LaidOutGrids[static_cast<std::size_t>((days - ShortestMonth) * 7 + (first - 1))];
+  const auto extraDays = static_cast<std::size_t>(days - ShortestMonth);
+  return LaidOutGrids[extraDays * 7 + static_cast<std::size_t>(first - 1)];
 }
 
 // Week row r (0..5): the row's seven cells less the leading blank of the first, which is why
