@@ -74,8 +74,9 @@ constexpr MonthGrid LayOutMonthGrid(std::int32_t days, std::int32_t first) noexc
 // A month's grid depends only on its length (28 to 31) and the weekday of its 1st, so all 28
 // possible grids are laid out once, by the compiler; a year view then costs twelve look-ups.
 inline constexpr std::int32_t ShortestMonth = 28;
+inline constexpr std::size_t GridVariants = 28;  // four month lengths by seven weekdays
 inline constexpr auto LaidOutGrids = [] {
-  std::array<MonthGrid, std::size_t{4} * 7> grids{};
+  std::array<MonthGrid, GridVariants> grids{};
   for (std::size_t i = 0; i < grids.size(); ++i) {
     grids[i] = LayOutMonthGrid(ShortestMonth + static_cast<std::int32_t>(i / 7),
                                1 + static_cast<std::int32_t>(i % 7));
