@@ -75,14 +75,15 @@ constexpr MonthGrid LayOutMonthGrid(std::int32_t days, std::int32_t first) noexc
 // possible grids are laid out once, by the compiler; a year view then costs twelve look-ups.
 inline constexpr std::int32_t ShortestMonth = 28;
 inline constexpr std::size_t GridVariants = 28;  // four month lengths by seven weekdays
-inline constexpr auto LaidOutGrids = [] {
+constexpr std::array<MonthGrid, GridVariants> LayOutEveryGrid() noexcept {
   std::array<MonthGrid, GridVariants> grids{};
   for (std::size_t i = 0; i < grids.size(); ++i) {
     grids[i] = LayOutMonthGrid(ShortestMonth + static_cast<std::int32_t>(i / 7),
                                1 + static_cast<std::int32_t>(i % 7));
   }
   return grids;
-}();
+}
+inline constexpr std::array<MonthGrid, GridVariants> LaidOutGrids = LayOutEveryGrid();
 
 constexpr MonthGrid BuildMonthGrid(std::int32_t year, std::int32_t month) noexcept {
   const std::int32_t days = DaysInMonth(year, month);
