@@ -32,6 +32,28 @@ struct CommandFields {
 // argument stays a delimiter just as one between arguments is.
 std::string CommandTailFromArguments(std::span<const char* const> arguments);
 
+// A whole Windows command line less its program name: a name in double quotes runs to the next
+// quote; an unquoted one to the first character of code 32 or below. Blanks after the name are
+// skipped, but not a tab or other control character, which starts the tail. A line that opens
+// with a blank has no name. An unclosed quote makes the whole line the name. No scan passes the
+// end of the text. Example: "\"C:\\calgrid.exe\"  5 2012" -> "5 2012".
+constexpr std::string_view CommandTailFromCommandLine(std::string_view commandLine) noexcept {
+  const auto code = [&](std::size_t i) { return static_cast<unsigned char>(commandLine[i]); };
+  std::size_t start = 0;
+  if (!commandLine.empty() && commandLine[0] == '"') {
+    const std::size_t close = commandLine.find('"', 1);
+    if (close == std::string_view::npos) return {};
+    start = close + 1;
+  } else if (!commandLine.empty() && commandLine[0] != ' ') {
+    start = 1;
+    while (start < commandLine.size() && code(start) > ' ') ++start;
+  }
+  while (start < commandLine.size() && commandLine[start] == ' ') ++start;
+  return commandLine.substr(start);
+}
+
+static_assert(CommandTailFromCommandLine("calgrid.exe\t5 2012") == "\t5 2012");
+
 constexpr CommandFields SplitCommandFields(std::string_view commandTail) noexcept {
   return {commandTail};
 }

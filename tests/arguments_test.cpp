@@ -139,6 +139,39 @@ TEST(CommandTail, ArgumentsAreJoinedWithOneBlank) {
   EXPECT_EQ(CommandTailFromArguments({}), "");
 }
 
+TEST(CommandTail, TheWindowsProgramNameIsSkippedAsTheConsoleDoes) {
+  const struct {
+    const char* label;
+    std::string commandLine;
+    std::string tail;
+  } cases[] = {
+      {"quoted name, blanks", "\"C:\\Program Files\\calgrid.exe\"   5 2012", "5 2012"},
+      {"quoted name, no blank", "\"calgrid.exe\"5 2012", "5 2012"},
+      {"unquoted name", "calgrid.exe 5 2012", "5 2012"},
+      {"several blanks", "calgrid.exe    5 2012", "5 2012"},
+      {"tab after the name starts the tail", "calgrid.exe\t5 2012", "\t5 2012"},
+      {"another control character too",
+       "calgrid.exe\x01"
+       "5",
+       "\x01"
+       "5"},
+      {"codes 128 to 255 belong to the name", "cal\xe9grid.exe\xff 2012", "2012"},
+      {"leading blank: no name", " 5 2012", "5 2012"},
+      {"leading blanks: no name", "   2012", "2012"},
+      {"name and blanks only", "calgrid.exe   ", ""},
+      {"name alone", "calgrid.exe", ""},
+      {"quoted name alone", "\"calgrid.exe\"", ""},
+      {"empty command line", "", ""},
+      {"unclosed quote", "\"calgrid.exe 5 2012", ""},
+      {"quote inside the tail stays", "calgrid.exe \"5\" 2012", "\"5\" 2012"},
+      {"trailing blanks stay", "calgrid.exe 2012  ", "2012  "},
+      {"a tab is not skipped after a quote", "\"calgrid.exe\"\t2012", "\t2012"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(CommandTailFromCommandLine(c.commandLine), c.tail) << c.label;
+  }
+}
+
 TEST(FieldValue, ComparesByExactValueHoweverManyDigits) {
   EXPECT_EQ(FieldValue(""), 0);
   EXPECT_EQ(FieldValue("0002012"), 2012);
