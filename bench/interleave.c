@@ -13,14 +13,13 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/ptrace.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 extern char **environ;
 
-static double run_once(char **argv, long *max_rss_kib) {
+static double run_once(char **argv) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
@@ -32,14 +31,12 @@ static double run_once(char **argv, long *max_rss_kib) {
     exit(2);
   }
   int status;
-  struct rusage usage;
-  if (wait4(pid, &status, 0, &usage) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+  if (waitpid(pid, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     fprintf(stderr, "%s did not exit with status 0\n", argv[0]);
     exit(2);
   }
   clock_gettime(CLOCK_MONOTONIC, &end);
   posix_spawn_file_actions_destroy(&actions);
-  if (usage.ru_maxrss > *max_rss_kib) *max_rss_kib = usage.ru_maxrss;
   return (double)(end.tv_sec - start.tv_sec) * 1e6 + (double)(end.tv_nsec - start.tv_nsec) / 1e3;
 }
 
@@ -92,15 +89,12 @@ int main(int argc, char **argv) {
   }
   if (b == NULL || *b == NULL || runs < 1) return 2;
   double *ta = malloc(sizeof(double) * (size_t)runs), *tb = malloc(sizeof(double) * (size_t)runs);
-  long rss_a = 0, rss_b = 0;
   for (int i = 0; i < runs; ++i) {
-    ta[i] = run_once(a, &rss_a);
-    tb[i] = run_once(b, &rss_b);
+    ta[i] = run_once(a);
+    tb[i] = run_once(b);
   }
   qsort(ta, (size_t)runs, sizeof(double), by_value);
   qsort(tb, (size_t)runs, sizeof(double), by_value);
-  (void)rss_a;
-  (void)rss_b;
   printf("%.1f %.1f %ld %ld\n", ta[runs / 2], tb[runs / 2], peak_rss_kib(a), peak_rss_kib(b));
   return 0;
 }
