@@ -23,7 +23,6 @@ inline void Require(bool holds, std::string_view what, std::string_view detail =
 }
 
 inline void CheckWholeCore(std::string_view commandTail) {
-  using namespace calgrid;
   const CommandFields fields = SplitCommandFields(commandTail);
   const ArgumentStatus status = ValidateArguments(FieldText(fields, 1), FieldText(fields, 2));
   const int exitStatus = ExitStatusOf(status);

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/view_check.h"
+
 namespace calgrid {
 namespace {
 
@@ -13,13 +15,10 @@ namespace {
 std::vector<std::string> YearLines(std::int32_t year, std::string_view firstField) {
   OutputText output;
   PrintYearView(output, year, firstField);
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t end; (end = output.find("\r\n", start)) != std::string::npos; start = end + 2) {
-    lines.emplace_back(output.substr(start, end - start));
-  }
-  EXPECT_EQ(start, output.size()) << "bytes after the last line end";
-  return lines;
+  bool endsCleanly = false;
+  const auto views = check::SplitLines(output, endsCleanly);
+  EXPECT_TRUE(endsCleanly) << "bytes after the last line end";
+  return {views.begin(), views.end()};
 }
 
 TEST(YearView, Lines1To13Of2012AreTheWorkedExample) {
