@@ -3,7 +3,6 @@
 
 #include <array>
 #include <cstddef>
-#include <memory_resource>
 #include <string>
 
 #include "arguments.h"
@@ -28,8 +27,8 @@ template <typename Print>
 void IntoMemory(benchmark::State& state, Print print) {
   for (auto _ : state) {
     std::array<std::byte, 4096> storage;
-    std::pmr::monotonic_buffer_resource arena(storage.data(), storage.size());
-    OutputText output(&arena);
+    OutputArena arena{storage};
+    OutputText output{ArenaAllocator<char>(&arena)};
     print(output);
     benchmark::DoNotOptimize(output.data());
   }

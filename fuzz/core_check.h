@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "arguments.h"
+#include "program_flow.h"
 #include "support/view_check.h"
 
 namespace calgrid::fuzz {

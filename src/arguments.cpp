@@ -1,10 +1,8 @@
 #include "arguments.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
-
-#include "month_view.h"
-#include "year_view.h"
 
 namespace calgrid {
 
@@ -25,28 +23,13 @@ Rejection ReportBadNumber(ArgumentStatus status, const CommandFields& fields) {
   return {std::move(message), ExitStatusOf(status)};
 }
 
-namespace {
-
-// Appends value in decimal, zero padded on the left to at least width digits.
-void AppendPadded(std::string& text, std::int32_t value, std::size_t width) {
+void AppendDecimal(std::string& text, std::int32_t value, std::size_t width) {
   std::array<char, 16> digits{};
   const auto result =
       std::to_chars(digits.data(), digits.data() + digits.size(), value < 0 ? 0 : value);
   const auto length = static_cast<std::size_t>(result.ptr - digits.data());
   if (length < width) text.append(width - length, '0');
   text.append(digits.data(), length);
-}
-
-}  // namespace
-
-std::string TodayText(const CivilDate& today) {
-  std::string text;
-  AppendPadded(text, today.month, 2);
-  text.push_back('-');
-  AppendPadded(text, today.day, 2);
-  text.push_back('-');
-  AppendPadded(text, today.year, 4);
-  return text;
 }
 
 CalendarChoice ResolveMonthAndYear(const CommandFields& fields, TodayTextReader readTodayText) {
@@ -61,16 +44,8 @@ CalendarChoice ResolveMonthAndYear(const CommandFields& fields, TodayTextReader 
   }
   const std::int32_t year = FieldValue(second);
   std::string yearText;
-  if (year != 0) AppendPadded(yearText, year, 1);  // digits only: leading zeros go
+  if (year != 0) AppendDecimal(yearText, year, 1);  // digits only: leading zeros go
   return {FieldValue(first), year, std::move(yearText)};
-}
-
-void PrintCalendar(OutputText& output, const CalendarChoice& choice, std::string_view firstField) {
-  if (choice.month >= 13) {
-    PrintYearView(output, choice.month, firstField);
-  } else {
-    PrintMonthView(output, choice.year, choice.month, choice.yearText);
-  }
 }
 
 }  // namespace calgrid

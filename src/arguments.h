@@ -12,8 +12,6 @@
 #include <string>
 #include <string_view>
 
-#include "output_lines.h"
-
 namespace calgrid {
 
 inline constexpr std::int32_t MinYear = 1753;
@@ -60,9 +58,9 @@ constexpr CommandFields SplitCommandFields(std::string_view commandTail) noexcep
 
 // Always at least one: one more than there are delimiters.
 constexpr std::size_t FieldCount(const CommandFields& fields) noexcept {
-  return 1 + static_cast<std::size_t>(std::ranges::count_if(fields.commandTail, [](char c) {
-           return FieldDelimiters.find(c) != std::string_view::npos;
-         }));
+  return 1 + static_cast<std::size_t>(std::count_if(
+                 fields.commandTail.begin(), fields.commandTail.end(),
+                 [](char c) { return FieldDelimiters.find(c) != std::string_view::npos; }));
 }
 
 // Field n, counted from 1: the characters between delimiters n-1 and n, untrimmed. A field
@@ -82,7 +80,7 @@ static_assert(FieldText(SplitCommandFields("5,,2012"), 3) == "2012");
 static_assert(FieldCount(SplitCommandFields(" ,;")) == 4);
 
 constexpr bool IsDigits(std::string_view text) noexcept {
-  return std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; });
+  return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // The value of a run of digits; empty gives 0. A value beyond 32 bits reads as the largest
@@ -139,15 +137,6 @@ struct Rejection {
 // For a rejecting status only.
 Rejection ReportBadNumber(ArgumentStatus status, const CommandFields& fields);
 
-struct CivilDate {
-  std::int32_t year;
-  std::int32_t month;  // 1..12
-  std::int32_t day;    // 1..31
-};
-
-// Today as "MM-DD-YYYY", each number zero padded to its width.
-std::string TodayText(const CivilDate& today);
-
 struct CalendarChoice {
   std::int32_t month;  // 1..12, or 13 and more: the whole year of that number
   std::int32_t year;   // the year of a single month; 0 with a whole year
@@ -159,7 +148,8 @@ struct CalendarChoice {
 using TodayTextReader = std::string (*)();
 CalendarChoice ResolveMonthAndYear(const CommandFields& fields, TodayTextReader readTodayText);
 
-// The view the choice names, into output.
-void PrintCalendar(OutputText& output, const CalendarChoice& choice, std::string_view firstField);
+// Appends value in decimal, zero padded on the left to at least width digits; a negative value,
+// which nothing here gives, as 0.
+void AppendDecimal(std::string& text, std::int32_t value, std::size_t width);
 
 }  // namespace calgrid

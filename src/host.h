@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "arguments.h"
+#include "program_flow.h"
 
 namespace calgrid {
 

@@ -2,10 +2,10 @@
 
 #include <array>
 #include <cstddef>
-#include <memory_resource>
 
 #include "arguments.h"
 #include "host.h"
+#include "program_flow.h"
 
 namespace {
 
@@ -33,8 +33,8 @@ int main(int argc, char** argv) {
   // Room for a year view on the stack; only a year typed with thousands of leading zeros
   // needs the heap.
   std::array<std::byte, 4096> storage;
-  std::pmr::monotonic_buffer_resource arena(storage.data(), storage.size());
-  OutputText output(&arena);
+  OutputArena arena{storage};
+  OutputText output{ArenaAllocator<char>(&arena)};
   PrintCalendar(output, choice, FieldText(fields, 1));
 
   const std::string writeError = WriteStandardOutput(output);

@@ -182,23 +182,6 @@ TEST(FieldValue, ComparesByExactValueHoweverManyDigits) {
   EXPECT_EQ(ValidateArguments("0000000000000000000005", "000000000000002012"), Accepted);
 }
 
-TEST(TodayText, IsTenCharactersZeroPadded) {
-  EXPECT_EQ(TodayText({2024, 3, 5}), "03-05-2024");
-  EXPECT_EQ(TodayText({1999, 12, 31}), "12-31-1999");
-  EXPECT_EQ(TodayText({2000, 1, 1}), "01-01-2000");
-  EXPECT_EQ(TodayText({999, 7, 4}), "07-04-0999");
-}
-
-TEST(TodayText, ResolvesToTodaysMonthAndYear) {
-  const CommandFields none = SplitCommandFields("");
-  const CalendarChoice january = ResolveMonthAndYear(none, [] { return TodayText({2000, 1, 1}); });
-  EXPECT_EQ(january.month, 1);
-  EXPECT_EQ(january.year, 2000);
-  EXPECT_EQ(january.yearText, "2000");
-  // December is month 12, never a year.
-  EXPECT_EQ(ResolveMonthAndYear(none, [] { return TodayText({2026, 12, 21}); }).month, 12);
-}
-
 // The whole argument stage for a tail of n bytes: fields, checks and the rejection text.
 std::size_t ArgumentStage(const std::string& tail) {
   const CommandFields fields = SplitCommandFields(tail);

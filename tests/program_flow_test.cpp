@@ -1,0 +1,47 @@
+// The main routine's pure steps: today's date as text, the month and year read from it, and
+// the view that a choice selects.
+#include "program_flow.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace calgrid {
+namespace {
+
+TEST(TodayText, IsTenCharactersZeroPadded) {
+  EXPECT_EQ(TodayText({2024, 3, 5}), "03-05-2024");
+  EXPECT_EQ(TodayText({1999, 12, 31}), "12-31-1999");
+  EXPECT_EQ(TodayText({2000, 1, 1}), "01-01-2000");
+  EXPECT_EQ(TodayText({999, 7, 4}), "07-04-0999");
+}
+
+TEST(TodayText, ResolvesToTodaysMonthAndYear) {
+  const CommandFields none = SplitCommandFields("");
+  const CalendarChoice january = ResolveMonthAndYear(none, [] { return TodayText({2000, 1, 1}); });
+  EXPECT_EQ(january.month, 1);
+  EXPECT_EQ(january.year, 2000);
+  EXPECT_EQ(january.yearText, "2000");
+  // December is month 12, never a year.
+  EXPECT_EQ(ResolveMonthAndYear(none, [] { return TodayText({2026, 12, 21}); }).month, 12);
+}
+
+TEST(PrintCalendar, AMonthValueOf13OrMoreIsAWholeYear) {
+  const struct {
+    CalendarChoice choice;
+    std::size_t bytes;
+  } cases[] = {
+      {{12, 2026, "2026"}, 8 * 22},  // the last month is still a month
+      {{1, 1753, "1753"}, 8 * 22},
+      {{1753, 0, ""}, 2207},
+      {{3999, 0, ""}, 2207},
+  };
+  for (const auto& c : cases) {
+    OutputText output;
+    PrintCalendar(output, c.choice, std::to_string(c.choice.month));
+    EXPECT_EQ(output.size(), c.bytes) << "month value " << c.choice.month;
+  }
+}
+
+}  // namespace
+}  // namespace calgrid
