@@ -176,15 +176,17 @@ Outcome RunWith(const std::vector<std::string>& command, Stream out, Stream err,
   return outcome;
 }
 
-// How to start the program: CALGRID_TEST_WRAPPER, when set, is a command put before it
-// (valgrind, for one), its words separated by blanks.
+// How to start the program: CALGRID_TEST_PROGRAM, when set, names another build of it (the
+// shipped static one, or one for another CPU), and CALGRID_TEST_WRAPPER is a command put
+// before it (valgrind, or an emulator), its words separated by blanks.
 std::vector<std::string> ProgramCommand() {
   std::vector<std::string> command;
   if (const char* wrapper = std::getenv("CALGRID_TEST_WRAPPER")) {
     std::istringstream words(wrapper);
     for (std::string word; words >> word;) command.push_back(word);
   }
-  command.emplace_back(CALGRID_PROGRAM);
+  const char* program = std::getenv("CALGRID_TEST_PROGRAM");
+  command.emplace_back(program != nullptr && *program != '\0' ? program : CALGRID_PROGRAM);
   return command;
 }
 
@@ -303,7 +305,9 @@ TEST(OutputFailure, AnyOtherFailureIsReportedWithStatus3) {
 }
 
 // The program under faketime at a pinned instant, in the given time zone. A sanitized build
-// is told not to insist on coming first, since faketime's preload does.
+// is told not to insist on coming first, since faketime's preload does. faketime reaches only
+// a dynamically linked program run natively, so the cases that need it form the suites whose
+// names begin with Pinned, which a run against any other program leaves out.
 Outcome RunPinned(const char* instant, const char* timeZone,
                   const std::vector<std::string>& args = {}) {
   std::vector<std::string> command = Calgrid(args);
@@ -312,7 +316,7 @@ Outcome RunPinned(const char* instant, const char* timeZone,
                  {{std::string("TZ=") + timeZone, "ASAN_OPTIONS=verify_asan_link_order=0"}});
 }
 
-TEST(Today, NoArgumentsShowTheMonthOfThePinnedLocalDate) {
+TEST(PinnedToday, NoArgumentsShowTheMonthOfThePinnedLocalDate) {
   const struct {
     const char* instant;
     std::vector<std::string> sameAs;
@@ -333,7 +337,7 @@ TEST(Today, NoArgumentsShowTheMonthOfThePinnedLocalDate) {
   }
 }
 
-TEST(Today, TheDateIsLocal) {
+TEST(PinnedToday, TheDateIsLocal) {
   // 23:30 on 31 January in UTC is already 1 February east of it.
   const char* instant = "2024-01-31 23:30:00 UTC";
   EXPECT_EQ(RunPinned(instant, "JST-9").out.substr(0, 20), "   February 2024    ");
