@@ -1,0 +1,148 @@
+# What gets installed and how CPack packs it: a .deb, an .rpm and a .tar.gz on Linux, a .zip on
+# Windows. Every archive is reproducible: time stamps come from the last commit (or from
+# SOURCE_DATE_EPOCH when the builder sets it), never from the clock or the builder's umask.
+
+# The release's moment: the builder's SOURCE_DATE_EPOCH, else the last commit's time.
+set(CALGRID_SOURCE_DATE_EPOCH "$ENV{SOURCE_DATE_EPOCH}")
+if(CALGRID_SOURCE_DATE_EPOCH STREQUAL "")
+  find_package(Git QUIET)
+  if(GIT_FOUND)
+    execute_process(COMMAND "${GIT_EXECUTABLE}" log -1 --format=%ct
+                    WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}"
+                    OUTPUT_VARIABLE CALGRID_SOURCE_DATE_EPOCH
+                    OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  endif()
+endif()
+if(CALGRID_SOURCE_DATE_EPOCH STREQUAL "")
+  message(WARNING "Neither SOURCE_DATE_EPOCH nor a git checkout: the manual and the packages "
+                  "carry today's date and are not reproducible")
+  string(TIMESTAMP CALGRID_SOURCE_DATE_EPOCH "%s" UTC)
+endif()
+# string(TIMESTAMP) reads SOURCE_DATE_EPOCH from the environment.
+set(saved_epoch "$ENV{SOURCE_DATE_EPOCH}")
+set(ENV{SOURCE_DATE_EPOCH} "${CALGRID_SOURCE_DATE_EPOCH}")
+string(TIMESTAMP CALGRID_RELEASE_DATE "%Y-%m-%d" UTC)
+set(ENV{SOURCE_DATE_EPOCH} "${saved_epoch}")
+
+# The top entry of the changelog is the release being packed.
+file(STRINGS "${PROJECT_SOURCE_DIR}/packaging/changelog" changelog_top LIMIT_COUNT 1)
+if(NOT changelog_top MATCHES "^calgrid \\(${PROJECT_VERSION}\\) ")
+  message(FATAL_ERROR "packaging/changelog begins with \"${changelog_top}\", "
+                      "not with an entry for calgrid ${PROJECT_VERSION}")
+endif()
+
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})
+
+include(GNUInstallDirs)
+set(CPACK_PACKAGE_NAME calgrid)
+set(CPACK_PACKAGE_VENDOR "the calgrid developers")
+set(CPACK_PACKAGE_CONTACT "calgrid developers <dev@calgrid.invalid>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Calendar of a month or a year as plain text, byte-exact")
+set(CPACK_PACKAGE_DESCRIPTION
+    "calgrid prints today's month, a month of a year or a whole year (1753 to
+3999) as plain text with fixed widths and CR LF line ends, byte for byte the
+same on every system. Messages go to the terminal only, never into a
+redirected calendar.")
+set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_BINARY_DIR}/CPackProjectConfig.cmake")
+configure_file(packaging/CPackProjectConfig.cmake.in CPackProjectConfig.cmake @ONLY)
+
+if(WIN32)
+  install(TARGETS calgrid RUNTIME DESTINATION .)
+  install(FILES README.md LICENSE DESTINATION .)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME "calgrid-${PROJECT_VERSION}-win64")
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+  include(CPack)
+  return()
+endif()
+
+# The manual: version and date filled in, compressed as Debian wants it, without a name or a
+# time in the gzip header.
+configure_file(man/calgrid.1.in calgrid.1 @ONLY)
+find_program(GZIP_PROGRAM gzip REQUIRED)
+set(doc_sources "${PROJECT_BINARY_DIR}/calgrid.1" "${PROJECT_SOURCE_DIR}/packaging/changelog")
+set(doc_outputs "${PROJECT_BINARY_DIR}/calgrid.1.gz" "${PROJECT_BINARY_DIR}/changelog.gz")
+foreach(source output IN ZIP_LISTS doc_sources doc_outputs)
+  add_custom_command(OUTPUT "${output}"
+                     COMMAND "${GZIP_PROGRAM}" -9n -c "${source}" > "${output}"
+                     DEPENDS "${source}" VERBATIM)
+endforeach()
+add_custom_target(compressed_docs ALL DEPENDS ${doc_outputs})
+
+# The licence in Debian's machine-readable form, its text taken from LICENSE as it stands.
+file(STRINGS "${PROJECT_SOURCE_DIR}/LICENSE" license_lines)
+list(FILTER license_lines EXCLUDE REGEX "^(MIT License|Copyright .*)$")
+set(CALGRID_LICENSE_TEXT "")
+set(paragraph_started FALSE)
+foreach(line IN LISTS license_lines)
+  if(line STREQUAL "")
+    if(paragraph_started)
+      string(APPEND CALGRID_LICENSE_TEXT "\n .")
+    endif()
+  else()
+    string(APPEND CALGRID_LICENSE_TEXT "\n ${line}")
+    set(paragraph_started TRUE)
+  endif()
+endforeach()
+string(REGEX REPLACE "\n \\.$" "" CALGRID_LICENSE_TEXT "${CALGRID_LICENSE_TEXT}")
+configure_file(packaging/copyright.in copyright @ONLY)
+
+install(TARGETS calgrid RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES "${PROJECT_BINARY_DIR}/calgrid.1.gz" DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES "${PROJECT_BINARY_DIR}/copyright" "${PROJECT_BINARY_DIR}/changelog.gz"
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+set(CPACK_GENERATOR DEB RPM TGZ)
+# The architecture as Debian names it; a cross toolchain file sets it for its target.
+if(NOT CALGRID_DEBIAN_ARCHITECTURE)
+  execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE CALGRID_DEBIAN_ARCHITECTURE
+                  OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+endif()
+if(CALGRID_DEBIAN_ARCHITECTURE)
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE "${CALGRID_DEBIAN_ARCHITECTURE}")
+endif()
+# Named by the same architecture as the .deb, so that each archive pairs with its package.
+if(CALGRID_DEBIAN_ARCHITECTURE)
+  set(CPACK_PACKAGE_FILE_NAME "calgrid-${PROJECT_VERSION}-linux-${CALGRID_DEBIAN_ARCHITECTURE}")
+else()
+  set(CPACK_PACKAGE_FILE_NAME "calgrid-${PROJECT_VERSION}-linux-${CMAKE_SYSTEM_PROCESSOR}")
+endif()
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
+set(CPACK_RPM_PACKAGE_LICENSE MIT)
+set(CPACK_RPM_PACKAGE_GROUP "Applications/Productivity")
+set(CPACK_RPM_PACKAGE_URL "https://calgrid.invalid/")
+set(CPACK_RPM_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+# Directories that the system owns, not this package.
+set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
+    /usr/share/man /usr/share/man/man1 /usr/share/lintian /usr/share/lintian/overrides)
+# rpmbuild's own time stamps and host name would differ from build to build.
+set(CPACK_RPM_SPEC_MORE_DEFINE "%define packager ${CPACK_PACKAGE_CONTACT}
+%define _buildhost reproducible
+%define use_source_date_epoch_as_buildtime 1
+%define clamp_mtime_to_source_date_epoch 1
+%define _build_id_links none")
+if(CALGRID_STATIC)
+  # A static program depends on nothing; say why lintian's warning about it does not apply.
+  install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+          RENAME calgrid)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+else()
+  # A dynamic program needs the C and C++ runtimes: let the package tools find which.
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_RPM_PACKAGE_AUTOREQ ON)
+endif()
+include(CPack)
+
+# Every release artifact: this tree's packages and those of a tree for each other target.
+set(CALGRID_DIST_DIR "${PROJECT_BINARY_DIR}/dist" CACHE PATH "Where the dist target puts every artifact")
+add_custom_target(dist
+  COMMAND "${PROJECT_SOURCE_DIR}/scripts/make-dist" "${PROJECT_BINARY_DIR}" "${CALGRID_DIST_DIR}"
+          "${CALGRID_SOURCE_DATE_EPOCH}"
+  DEPENDS calgrid compressed_docs USES_TERMINAL VERBATIM)
