@@ -48,7 +48,6 @@ redirected calendar.")
 set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_BINARY_DIR}/CPackProjectConfig.cmake")
-configure_file(packaging/CPackProjectConfig.cmake.in CPackProjectConfig.cmake @ONLY)
 
 if(WIN32)
   install(TARGETS calgrid RUNTIME DESTINATION .)
@@ -56,6 +55,7 @@ if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME "calgrid-${PROJECT_VERSION}-win64")
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+  configure_file(packaging/CPackProjectConfig.cmake.in CPackProjectConfig.cmake @ONLY)
   include(CPack)
   return()
 endif()
@@ -121,7 +121,7 @@ set(CPACK_RPM_PACKAGE_URL "https://calgrid.invalid/")
 set(CPACK_RPM_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 # Directories that the system owns, not this package.
 set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
-    /usr/share/man /usr/share/man/man1 /usr/share/lintian /usr/share/lintian/overrides)
+    /usr/share/man /usr/share/man/man1)
 # rpmbuild's own time stamps and host name would differ from build to build.
 set(CPACK_RPM_SPEC_MORE_DEFINE "%define packager ${CPACK_PACKAGE_CONTACT}
 %define _buildhost reproducible
@@ -129,15 +129,18 @@ set(CPACK_RPM_SPEC_MORE_DEFINE "%define packager ${CPACK_PACKAGE_CONTACT}
 %define clamp_mtime_to_source_date_epoch 1
 %define _build_id_links none")
 if(CALGRID_STATIC)
-  # A static program depends on nothing; say why lintian's warning about it does not apply.
+  # A static program depends on nothing; the .deb says why lintian's warning about it does not
+  # apply. Only the .deb: nothing else reads it.
   install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
-          RENAME calgrid)
+          RENAME calgrid COMPONENT lintian EXCLUDE_FROM_ALL)
+  set(CALGRID_DEB_EXTRA_COMPONENT lintian)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
 else()
   # A dynamic program needs the C and C++ runtimes: let the package tools find which.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(CPACK_RPM_PACKAGE_AUTOREQ ON)
 endif()
+configure_file(packaging/CPackProjectConfig.cmake.in CPackProjectConfig.cmake @ONLY)
 include(CPack)
 
 # Every release artifact: this tree's packages and those of a tree for each other target.
