@@ -76,13 +76,14 @@ std::string DescriptionOf(DWORD error) {
 }  // namespace
 
 ConsoleChannel FindConsoleChannel() {
-  HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
-  DWORD mode = 0;
-  if (output != nullptr && output != INVALID_HANDLE_VALUE && GetConsoleMode(output, &mode) != 0) {
-    return {reinterpret_cast<std::intptr_t>(output), true};
+  for (const DWORD stream : {STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
+    HANDLE handle = GetStdHandle(stream);
+    DWORD mode = 0;
+    if (handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0) {
+      return {reinterpret_cast<std::intptr_t>(handle), true};
+    }
   }
-  // Writing into screen cells shows something only if standard error is a console.
-  return {reinterpret_cast<std::intptr_t>(GetStdHandle(STD_ERROR_HANDLE)), true};
+  return {0, false};
 }
 
 std::string ReadCommandTail(int /*argc*/, const char* const* /*argv*/) {
