@@ -22,11 +22,20 @@ HANDLE HandleOf(const ConsoleChannel& channel) {
 }
 
 // The cursor to column 1 of the next row; on the buffer's last row the contents scroll up one
-// row instead and the cursor stays on that row.
+// row instead and the cursor stays on that row, which comes in blank.
 void NextRow(HANDLE console, const CONSOLE_SCREEN_BUFFER_INFO& info, COORD& cursor) {
   cursor.X = 0;
   if (cursor.Y + 1 < info.dwSize.Y) {
     ++cursor.Y;
+    return;
+  }
+  if (info.dwSize.Y == 1) {
+    // Nothing is left to move up: the one row scrolls out of sight, which is blanking it. (A
+    // scroll of the rows below the first would name an empty rectangle and do nothing.)
+    DWORD done = 0;
+    const auto width = static_cast<DWORD>(info.dwSize.X);
+    FillConsoleOutputCharacterA(console, ' ', width, COORD{0, 0}, &done);
+    FillConsoleOutputAttribute(console, MessageColours, width, COORD{0, 0}, &done);
     return;
   }
   const SMALL_RECT below = {0, 1, static_cast<SHORT>(info.dwSize.X - 1),
