@@ -50,11 +50,11 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_BINARY_DIR}/CPackProjectConfig.cmake")
 
 if(WIN32)
+  # The Windows release is one zip: the program beside its two texts, nothing to install.
   install(TARGETS calgrid RUNTIME DESTINATION .)
   install(FILES README.md LICENSE DESTINATION .)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME "calgrid-${PROJECT_VERSION}-win64")
-  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
   configure_file(packaging/CPackProjectConfig.cmake.in CPackProjectConfig.cmake @ONLY)
   include(CPack)
   return()

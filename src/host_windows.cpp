@@ -22,11 +22,20 @@ HANDLE HandleOf(const ConsoleChannel& channel) {
 }
 
 // The cursor to column 1 of the next row; on the buffer's last row the contents scroll up one
-// row instead and the cursor stays on that row.
+// row instead and the cursor stays on that row, which comes in blank.
 void NextRow(HANDLE console, const CONSOLE_SCREEN_BUFFER_INFO& info, COORD& cursor) {
   cursor.X = 0;
   if (cursor.Y + 1 < info.dwSize.Y) {
     ++cursor.Y;
+    return;
+  }
+  if (info.dwSize.Y == 1) {
+    // Nothing is left to move up: the one row scrolls out of sight, which is blanking it. (A
+    // scroll of the rows below the first would name an empty rectangle and do nothing.)
+    DWORD done = 0;
+    const auto width = static_cast<DWORD>(info.dwSize.X);
+    FillConsoleOutputCharacterA(console, ' ', width, COORD{0, 0}, &done);
+    FillConsoleOutputAttribute(console, MessageColours, width, COORD{0, 0}, &done);
     return;
   }
   const SMALL_RECT below = {0, 1, static_cast<SHORT>(info.dwSize.X - 1),
@@ -76,13 +85,14 @@ std::string DescriptionOf(DWORD error) {
 }  // namespace
 
 ConsoleChannel FindConsoleChannel() {
-  HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
-  DWORD mode = 0;
-  if (output != nullptr && output != INVALID_HANDLE_VALUE && GetConsoleMode(output, &mode) != 0) {
-    return {reinterpret_cast<std::intptr_t>(output), true};
+  for (const DWORD stream : {STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
+    HANDLE handle = GetStdHandle(stream);
+    DWORD mode = 0;
+    if (handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0) {
+      return {reinterpret_cast<std::intptr_t>(handle), true};
+    }
   }
-  // Writing into screen cells shows something only if standard error is a console.
-  return {reinterpret_cast<std::intptr_t>(GetStdHandle(STD_ERROR_HANDLE)), true};
+  return {0, false};
 }
 
 std::string ReadCommandTail(int /*argc*/, const char* const* /*argv*/) {
