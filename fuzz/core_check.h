@@ -13,6 +13,8 @@
 #include "arguments.h"
 #include "program_flow.h"
 #include "support/view_check.h"
+#include "terminal_check.h"
+#include "terminal_text.h"
 
 namespace calgrid::fuzz {
 
@@ -36,6 +38,8 @@ inline void CheckWholeCore(std::string_view commandTail) {
         rejection.message ==
             "Bad number - " + std::string(FieldText(fields, static_cast<std::size_t>(exitStatus))),
         "message", rejection.message);
+    Require(TerminalFault(ShowControlCharacters(rejection.message)).empty(), "shown on a terminal",
+            TerminalFault(ShowControlCharacters(rejection.message)));
     return;
   }
 
