@@ -14,7 +14,6 @@
 #include "program_flow.h"
 #include "support/view_check.h"
 #include "terminal_check.h"
-#include "terminal_text.h"
 
 namespace calgrid::fuzz {
 
@@ -38,8 +37,8 @@ inline void CheckWholeCore(std::string_view commandTail) {
         rejection.message ==
             "Bad number - " + std::string(FieldText(fields, static_cast<std::size_t>(exitStatus))),
         "message", rejection.message);
-    Require(TerminalFault(ShowControlCharacters(rejection.message)).empty(), "shown on a terminal",
-            TerminalFault(ShowControlCharacters(rejection.message)));
+    const std::string fault = TerminalFault(ShownOnTerminal(rejection.message));
+    Require(fault.empty(), "shown on a terminal", fault);
     return;
   }
 

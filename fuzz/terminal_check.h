@@ -4,12 +4,24 @@
 // the program's own, so that the check cannot share a fault with the code it checks.
 #pragma once
 
+#include <algorithm>
 #include <clocale>
 #include <cwchar>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "terminal_text.h"
+
 namespace calgrid::fuzz {
+
+// The text as a terminal is sent it, shown from storage of exactly its size: the bytes after a
+// string's end are its own, so only this way does AddressSanitizer catch a scan past the end.
+inline std::string ShownOnTerminal(std::string_view text) {
+  const auto exact = std::make_unique_for_overwrite<char[]>(text.size());
+  std::copy(text.begin(), text.end(), exact.get());
+  return ShowControlCharacters({exact.get(), text.size()});
+}
 
 // Empty when the text is safe, else what is wrong and where.
 inline std::string TerminalFault(std::string_view shown) {
