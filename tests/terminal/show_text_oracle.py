@@ -119,8 +119,9 @@ def check(program, label, make, *args):
     count = sum(len(data) // length for length, data in batches.items())
     if shown == expected(each_followed_by_separator(batches)):
         return label, count, []
-    return label, count, [f"{label}: {text.hex(' ')} shown as {got!r}, expected {expected(text)!r}"
-                          for text, got in itertools.islice(mismatches(program, batches), 10)]
+    lines = [f"{label}: {text.hex(' ')} shown as {got!r}, expected {expected(text)!r}"
+             for text, got in itertools.islice(mismatches(program, batches), 10)]
+    return label, count, lines or [f"{label}: the texts differ joined, though none does alone"]
 
 
 def main():
