@@ -13,6 +13,7 @@
 #include "arguments.h"
 #include "program_flow.h"
 #include "support/view_check.h"
+#include "terminal_check.h"
 
 namespace calgrid::fuzz {
 
@@ -36,6 +37,8 @@ inline void CheckWholeCore(std::string_view commandTail) {
         rejection.message ==
             "Bad number - " + std::string(FieldText(fields, static_cast<std::size_t>(exitStatus))),
         "message", rejection.message);
+    const std::string fault = TerminalFault(ShownOnTerminal(rejection.message));
+    Require(fault.empty(), "shown on a terminal", fault);
     return;
   }
 
