@@ -60,6 +60,8 @@ TEST(CommandArguments, EveryTailGivesItsFieldsStatusAndChoice) {
       {"4000", "4000", "", First},
       {"0 2012", "0", "2012", First},
       {"13 2012", "13", "2012", First},
+      {"1 1753", "1", "1753", Accepted, 1, 1753, "1753"},
+      {"12 3999", "12", "3999", Accepted, 12, 3999, "3999"},
       {"5 1752", "5", "1752", Second},
       {"5 4000", "5", "4000", Second},
       {"13 1752", "13", "1752", Second},
@@ -68,6 +70,16 @@ TEST(CommandArguments, EveryTailGivesItsFieldsStatusAndChoice) {
       {"+5 2012", "+5", "2012", First},
       {"-5 2012", "-5", "2012", First},
       {"5.0 2012", "5.0", "2012", First},
+      // The codes just below and above the digits, where a value read from them would pass.
+      {"1/ 2012", "1/", "2012", First},
+      {"0: 2012", "0:", "2012", First},
+      {"5 201/", "5", "201/", Second},
+      {"5 201:", "5", "201:", Second},
+      {"201/", "201/", "", First},
+      {"201:", "201:", "", First},
+      // Values that a 32-bit reading would wrap onto May and onto 2012.
+      {"4294967301 2012", "4294967301", "2012", First},
+      {"5 4294969308", "5", "4294969308", Second},
       {";5", "", "5", Second},
       {"5\t2012", "5\t2012", "", First},
       {"\t5 2012", "\t5", "2012", First},
@@ -81,7 +93,7 @@ TEST(CommandArguments, EveryTailGivesItsFieldsStatusAndChoice) {
       {";2012", "", "2012", First},
       {" 2012", "", "2012", First},
   };
-  for (const TailCase& c : cases) {
+  const auto check = [](const TailCase& c) {
     SCOPED_TRACE("tail \"" + c.tail + "\"");
     const CommandFields fields = SplitCommandFields(c.tail);
     EXPECT_EQ(FieldText(fields, 1), c.first);
@@ -100,6 +112,23 @@ TEST(CommandArguments, EveryTailGivesItsFieldsStatusAndChoice) {
       EXPECT_EQ(rejection.message, "Bad number - " + (status == First ? c.first : c.second));
       EXPECT_EQ(rejection.exitStatus, status == First ? 1 : 2);
     }
+  };
+  // Leading zeros never change a decision, however many: every row again with more zeros
+  // before each typed field than any fixed-width integer holds digits. A field is only ever
+  // shown as typed, so a rejection then names the padded field.
+  const std::string zeros(64, '0');
+  const auto pad = [&](const std::string& field) { return field.empty() ? field : zeros + field; };
+  for (const TailCase& c : cases) {
+    check(c);
+    TailCase padded = c;
+    padded.first = pad(c.first);
+    padded.second = pad(c.second);
+    padded.tail = padded.first;
+    if (c.tail.size() > c.first.size()) {
+      padded.tail += c.tail[c.first.size()] + padded.second +
+                     c.tail.substr(c.first.size() + 1 + c.second.size());
+    }
+    check(padded);
   }
 }
 
