@@ -440,6 +440,48 @@ TEST(PinnedToday, TheDateIsLocal) {
   EXPECT_EQ(unreadable.out, RunPinned(instant, "UTC").out);
 }
 
+// The month and year of the local date at a fixed offset from UTC, as arguments, from the
+// standard library's civil calendar rather than the C library's time zone code that the
+// program goes through.
+std::vector<std::string> LocalMonth(std::chrono::minutes offset) {
+  const std::chrono::year_month_day date{
+      std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now() + offset)};
+  return {std::to_string(static_cast<unsigned>(date.month())),
+          std::to_string(static_cast<int>(date.year()))};
+}
+
+TEST(Today, NoArgumentsShowTheMonthOfTheLocalDate) {
+  // Any build, the shipped static one too: the real clock, in zones given by their offset
+  // alone (no zone file), from the earliest local time to the latest. The month is read on
+  // both sides of the run, so one that turns during it is still an answer.
+  using namespace std::chrono_literals;
+  const struct {
+    const char* zone;
+    std::chrono::minutes offset;
+  } cases[] = {{"UTC0", 0min}, {"<+14>-14", 14h}, {"<-12>12", -12h}, {"<+0530>-5:30", 5h + 30min}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.zone);
+    const std::vector<std::string> before = LocalMonth(c.offset);
+    std::vector<Outcome> runs;
+    for (const auto& args : {std::vector<std::string>{}, std::vector<std::string>{","}}) {
+      runs.push_back(
+          RunWith(Calgrid(args), Stream::File, Stream::File, {{std::string("TZ=") + c.zone}}));
+    }
+    const std::vector<std::string> after = LocalMonth(c.offset);
+    const std::string monthBefore = RunWith(Calgrid(before), Stream::File, Stream::File).out;
+    const std::string monthAfter =
+        after == before ? monthBefore : RunWith(Calgrid(after), Stream::File, Stream::File).out;
+    for (const Outcome& today : runs) {
+      EXPECT_EQ(today.exitStatus, 0);
+      EXPECT_EQ(today.err, "");
+      EXPECT_TRUE(today.out == monthBefore || today.out == monthAfter)
+          << today.out << "is neither\n"
+          << monthBefore << "nor\n"
+          << monthAfter;
+    }
+  }
+}
+
 TEST(OutputFailure, AFullNonBlockingPipeIsWaitedFor) {
   // A year typed with more leading zeros than the pipe holds bytes: its view cannot go in one
   // write, so the program must carry on after a write that took only part of it.
