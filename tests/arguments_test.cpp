@@ -4,7 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <chrono>
+#include <ctime>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -219,14 +220,22 @@ std::size_t ArgumentStage(const std::string& tail) {
 }
 
 TEST(CommandArguments, LongTailsCostTimeInProportionToTheirLength) {
-  const auto bestOfFive = [](const std::string& tail) {
-    auto best = std::chrono::steady_clock::duration::max();
-    for (int i = 0; i < 5; ++i) {
-      const auto start = std::chrono::steady_clock::now();
-      EXPECT_GT(ArgumentStage(tail), 0U);
-      best = std::min(best, std::chrono::steady_clock::now() - start);
+  // Processor time per run, not the wall clock, so that other work on a loaded machine does not
+  // count; over runs that take at least 20 ms together, so that the clock's grain does not.
+  const auto costOfOneRun = [](const std::string& tail) {
+    double best = std::numeric_limits<double>::max();
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      int runs = 0;
+      const std::clock_t start = std::clock();
+      std::clock_t now = start;
+      while (now - start < CLOCKS_PER_SEC / 50) {
+        EXPECT_GT(ArgumentStage(tail), 0U);
+        ++runs;
+        now = std::clock();
+      }
+      best = std::min(best, static_cast<double>(now - start) / runs);
     }
-    return std::chrono::duration<double>(best).count();
+    return best;
   };
   // A million digits in one field, and a million bytes of fields: ten times the bytes must
   // cost about ten times the time; a quadratic stage would cost a hundred.
@@ -235,7 +244,7 @@ TEST(CommandArguments, LongTailsCostTimeInProportionToTheirLength) {
     for (std::size_t i = 0; small.size() < 100'000; ++i) small += unit;
     std::string large;
     for (std::size_t i = 0; large.size() < 1'000'000; ++i) large += unit;
-    const double ratio = bestOfFive(large) / bestOfFive(small);
+    const double ratio = costOfOneRun(large) / costOfOneRun(small);
     EXPECT_LT(ratio, 30.0) << "unit \"" << unit << "\"";
   }
 }
