@@ -49,12 +49,12 @@ inline void CheckWholeCore(std::string_view commandTail) {
   const ReferenceDecision expected = DecideReference(commandTail, {3, 2024});
   Require(FieldText(fields, 1) == expected.first, "field 1", FieldText(fields, 1));
   Require(FieldText(fields, 2) == expected.second, "field 2", FieldText(fields, 2));
-  Require(exitStatus == expected.exitStatus, "status", std::to_string(exitStatus));
-  if (status != ArgumentStatus::Accepted) {
-    const std::string message = ReportBadNumber(status, fields).message;
-    Require(message == "Bad number - " + std::string(expected.rejected),
-            "not the field the rules name", message);
-  }
+  // Details are left to the input that the fuzzer reports, so that a passing run builds no text.
+  Require(exitStatus == expected.exitStatus, "status");
+  // The message is "Bad number - " and this field, as checked below.
+  Require(exitStatus == 0 ||
+              FieldText(fields, static_cast<std::size_t>(exitStatus)) == expected.rejected,
+          "not the field the rules name");
 
   if (status != ArgumentStatus::Accepted) {
     const Rejection rejection = ReportBadNumber(status, fields);
@@ -70,8 +70,8 @@ inline void CheckWholeCore(std::string_view commandTail) {
   const CalendarChoice choice = ResolveMonthAndYear(fields, [] { return TodayText({2024, 3, 5}); });
   OutputText output;
   PrintCalendar(output, choice, FieldText(fields, 1));
-  Require(choice.month == expected.month, "month", std::to_string(choice.month));
-  Require(choice.year == expected.year, "year", std::to_string(choice.year));
+  Require(choice.month == expected.month, "month");
+  Require(choice.year == expected.year, "year");
   Require(TitleText(output, choice.month >= 13 ? YearTitleLine : 0) == expected.titleText, "title",
           TitleText(output, choice.month >= 13 ? YearTitleLine : 0));
   if (choice.month >= 13) {
