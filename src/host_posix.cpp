@@ -24,8 +24,12 @@ int WriteAll(int fd, std::string_view bytes) {
     } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
       // A non-blocking stream someone else opened: wait until the reader has made room.
       pollfd ready{fd, POLLOUT, 0};
-      while (poll(&ready, 1, -1) < 0 && errno == EINTR) {
-      }
+      int polled = 0;
+      do {
+        polled = poll(&ready, 1, -1);
+      } while (polled < 0 && errno == EINTR);
+      // Any other failure would come back on every try: the write ends with it.
+      if (polled < 0) return errno;
     } else if (errno != EINTR) {
       return errno;
     }
@@ -48,6 +52,8 @@ std::string ReadCommandTail(int argc, const char* const* argv) {
 
 CivilDate ReadLocalDate() {
   const std::time_t now = std::time(nullptr);
+  // localtime_r need not read TZ (glibc's reads it only once per process): tzset makes it.
+  tzset();
   std::tm local{};
   if (localtime_r(&now, &local) == nullptr) local = std::tm{};
   return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
