@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstring>
 #include <ctime>
@@ -12,6 +13,11 @@
 
 namespace calgrid {
 namespace {
+
+// A 32-bit clock runs out at 2038-01-19 03:14:07 UTC and then reads as 1901 or 1969, so a build
+// that would show the wrong month then must fail now. The build asks a 32-bit glibc for its
+// 64-bit time (_TIME_BITS=64 with _FILE_OFFSET_BITS=64, glibc 2.34 and later).
+static_assert(sizeof(std::time_t) * CHAR_BIT >= 64, "std::time_t must hold at least 64 bits");
 
 // Writes everything, through interrupted, short and would-block writes; returns 0 or errno.
 int WriteAll(int fd, std::string_view bytes) {
