@@ -4,7 +4,8 @@
  *
  * Peak memory is read separately, from /proc/PID/status (VmHWM) while the traced program stops
  * on its way out: the kernel carries the spawner's own high-water mark across exec into the
- * child's rusage, so ru_maxrss would report the spawner rather than the program. */
+ * child's rusage, so ru_maxrss would report the spawner rather than the program. Both figures
+ * are medians of interleaved runs. */
 #define _GNU_SOURCE
 #include <fcntl.h>
 #include <signal.h>
@@ -69,6 +70,8 @@ static long peak_rss_kib(char **argv) {
   return peak;
 }
 
+enum { PEAK_READINGS = 31 };
+
 static int by_value(const void *a, const void *b) {
   const double x = *(const double *)a, y = *(const double *)b;
   return (x > y) - (x < y);
@@ -95,6 +98,17 @@ int main(int argc, char **argv) {
   }
   qsort(ta, (size_t)runs, sizeof(double), by_value);
   qsort(tb, (size_t)runs, sizeof(double), by_value);
-  printf("%.1f %.1f %ld %ld\n", ta[runs / 2], tb[runs / 2], peak_rss_kib(a), peak_rss_kib(b));
+  /* One reading of the peak moves in 64 KiB steps with where the kernel happens to map the
+   * stack and the program's pages (fault-around reads whole windows), so take the median of
+   * interleaved readings, like the times. */
+  double ma[PEAK_READINGS], mb[PEAK_READINGS];
+  for (int i = 0; i < PEAK_READINGS; ++i) {
+    ma[i] = (double)peak_rss_kib(a);
+    mb[i] = (double)peak_rss_kib(b);
+  }
+  qsort(ma, PEAK_READINGS, sizeof(double), by_value);
+  qsort(mb, PEAK_READINGS, sizeof(double), by_value);
+  printf("%.1f %.1f %.0f %.0f\n", ta[runs / 2], tb[runs / 2], ma[PEAK_READINGS / 2],
+         mb[PEAK_READINGS / 2]);
   return 0;
 }

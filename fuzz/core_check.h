@@ -1,6 +1,7 @@
 // A command tail through the whole core as the program runs it: fields, checks, then either the
 // rejection or the chosen view, into memory. Whatever the bytes, the outcome must be a calendar
-// that reads back right with status 0, or exactly the message of a rejection with status 1 or 2;
+// that reads back right with status 0, or exactly the message of a rejection with status 1 or 2,
+// and it must be the outcome that a decision made apart from the program's code gives;
 // anything else aborts, which the fuzzer reports with the input.
 #pragma once
 
@@ -12,7 +13,9 @@
 
 #include "arguments.h"
 #include "program_flow.h"
+#include "reference_decision.h"
 #include "support/view_check.h"
+#include "terminal_check.h"
 
 namespace calgrid::fuzz {
 
@@ -23,11 +26,36 @@ inline void Require(bool holds, std::string_view what, std::string_view detail =
   std::abort();
 }
 
+// The title of a view, less the blanks that centre or indent it: line 0 of a month, line 3 of
+// a year.
+constexpr std::size_t YearTitleLine = 3;
+inline std::string_view TitleText(std::string_view output, std::size_t line) {
+  for (std::size_t i = 0; i < line; ++i) {
+    const std::size_t end = output.find("\r\n");
+    output.remove_prefix(end == std::string_view::npos ? output.size() : end + 2);
+  }
+  output = output.substr(0, output.find("\r\n"));
+  const std::size_t start = output.find_first_not_of(' ');
+  if (start == std::string_view::npos) return {};
+  return output.substr(start, output.find_last_not_of(' ') + 1 - start);
+}
+
 inline void CheckWholeCore(std::string_view commandTail) {
   const CommandFields fields = SplitCommandFields(commandTail);
   const ArgumentStatus status = ValidateArguments(FieldText(fields, 1), FieldText(fields, 2));
   const int exitStatus = ExitStatusOf(status);
   Require(exitStatus >= 0 && exitStatus <= 2, "status out of range");
+
+  // The same tail decided apart from the program's code, with the same fixed today.
+  const ReferenceDecision expected = DecideReference(commandTail, {3, 2024});
+  Require(FieldText(fields, 1) == expected.first, "field 1", FieldText(fields, 1));
+  Require(FieldText(fields, 2) == expected.second, "field 2", FieldText(fields, 2));
+  // Details are left to the input that the fuzzer reports, so that a passing run builds no text.
+  Require(exitStatus == expected.exitStatus, "status");
+  // The message is "Bad number - " and this field, as checked below.
+  Require(exitStatus == 0 ||
+              FieldText(fields, static_cast<std::size_t>(exitStatus)) == expected.rejected,
+          "not the field the rules name");
 
   if (status != ArgumentStatus::Accepted) {
     const Rejection rejection = ReportBadNumber(status, fields);
@@ -36,6 +64,8 @@ inline void CheckWholeCore(std::string_view commandTail) {
         rejection.message ==
             "Bad number - " + std::string(FieldText(fields, static_cast<std::size_t>(exitStatus))),
         "message", rejection.message);
+    const std::string fault = TerminalFault(ShownOnTerminal(rejection.message));
+    Require(fault.empty(), "shown on a terminal", fault);
     return;
   }
 
@@ -43,6 +73,10 @@ inline void CheckWholeCore(std::string_view commandTail) {
   const CalendarChoice choice = ResolveMonthAndYear(fields, [] { return TodayText({2024, 3, 5}); });
   OutputText output;
   PrintCalendar(output, choice, FieldText(fields, 1));
+  Require(choice.month == expected.month, "month");
+  Require(choice.year == expected.year, "year");
+  Require(TitleText(output, choice.month >= 13 ? YearTitleLine : 0) == expected.titleText, "title",
+          TitleText(output, choice.month >= 13 ? YearTitleLine : 0));
   if (choice.month >= 13) {
     Require(choice.month >= MinYear && choice.month <= MaxYear, "year out of range");
     Require(check::CheckYearView(output, choice.month, FieldText(fields, 1)).empty(), "year view",

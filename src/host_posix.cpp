@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstring>
 #include <ctime>
@@ -12,6 +13,11 @@
 
 namespace calgrid {
 namespace {
+
+// A 32-bit clock runs out at 2038-01-19 03:14:07 UTC and then reads as 1901 or 1969, so a build
+// that would show the wrong month then must fail now. The build asks a 32-bit glibc for its
+// 64-bit time (_TIME_BITS=64 with _FILE_OFFSET_BITS=64, glibc 2.34 and later).
+static_assert(sizeof(std::time_t) * CHAR_BIT >= 64, "std::time_t must hold at least 64 bits");
 
 // Writes everything, through interrupted, short and would-block writes; returns 0 or errno.
 int WriteAll(int fd, std::string_view bytes) {
@@ -24,8 +30,12 @@ int WriteAll(int fd, std::string_view bytes) {
     } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
       // A non-blocking stream someone else opened: wait until the reader has made room.
       pollfd ready{fd, POLLOUT, 0};
-      while (poll(&ready, 1, -1) < 0 && errno == EINTR) {
-      }
+      int polled = 0;
+      do {
+        polled = poll(&ready, 1, -1);
+      } while (polled < 0 && errno == EINTR);
+      // Any other failure would come back on every try: the write ends with it.
+      if (polled < 0) return errno;
     } else if (errno != EINTR) {
       return errno;
     }
@@ -48,6 +58,8 @@ std::string ReadCommandTail(int argc, const char* const* argv) {
 
 CivilDate ReadLocalDate() {
   const std::time_t now = std::time(nullptr);
+  // localtime_r need not read TZ (glibc's reads it only once per process): tzset makes it.
+  tzset();
   std::tm local{};
   if (localtime_r(&now, &local) == nullptr) local = std::tm{};
   return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};

@@ -108,17 +108,19 @@ static_assert(GridRow(BuildMonthGrid(2012, 5), 0) == "       1  2  3  4  5");
 static_assert(GridRow(BuildMonthGrid(2012, 5), 4) == "27 28 29 30 31      ");
 static_assert(GridRow(BuildMonthGrid(2012, 9), 5) == "30                  ");
 
-// The title line of the single-month view: the name and at most four characters of yearText,
-// one blank apart, centred in 20 columns with any odd blank on the right.
+// The title line of the single-month view: the name and yearText one blank apart, centred in
+// 20 columns with any odd blank on the right. A year has four digits except today's local year
+// past 9999, which shows in full: the longest name and the largest 32-bit year fill the line.
 constexpr std::array<char, LineWidth> MonthTitle(std::int32_t month,
                                                  std::string_view yearText) noexcept {
   std::array<char, LineWidth> title{};
   title.fill(' ');
   std::string_view name;  // no month has no name
   if (month >= 1 && month <= MonthsPerYear) name = MonthNames[static_cast<std::size_t>(month - 1)];
-  const std::size_t start = (LineWidth - (5 + name.size())) / 2 + 1;
+  const std::size_t length = name.size() + 1 + yearText.size();
+  const std::size_t start = length < LineWidth ? (LineWidth - length) / 2 + 1 : 1;
   OverwriteText(title, start, name.size(), name);
-  OverwriteText(title, start + name.size() + 1, 4, yearText);
+  OverwriteText(title, start + name.size() + 1, yearText.size(), yearText);
   return title;
 }
 

@@ -1,19 +1,44 @@
 #include "terminal_text.h"
 
 namespace calgrid {
+namespace {
+
+// 0 -> ^@, 27 -> ^[, 31 -> ^_, 127 -> ^?: the code with bit 6 flipped names a printable
+// character for every C0 code and for DEL.
+void AppendCaretForm(std::string& shown, unsigned char code) {
+  shown.push_back('^');
+  shown.push_back(static_cast<char>(code ^ 0x40));
+}
+
+constexpr bool IsC1(unsigned char code) {
+  return code >= 0x80 && code <= 0x9F;
+}
+
+}  // namespace
 
 std::string ShowControlCharacters(std::string_view text) {
   constexpr unsigned char Delete = 0x7F;
   std::string shown;
   shown.reserve(text.size());
-  for (const char c : text) {
-    const auto code = static_cast<unsigned char>(c);
-    if ((code < 0x20 && c != '\t') || code == Delete) {
-      shown.push_back('^');
-      shown.push_back(static_cast<char>(code ^ 0x40));  // 0 -> '@', 27 -> '[', 127 -> '?'
+  while (!text.empty()) {
+    const std::size_t length = WellFormedLength(text);
+    const std::size_t taken = length == 0 ? 1 : length;
+    const auto first = static_cast<unsigned char>(text[0]);
+    const auto second = static_cast<unsigned char>(length == 2 ? text[1] : 0);
+    // A C1 control written in UTF-8 is C2 and the control's own code; alone, it is that code.
+    const bool c1InUtf8 = length == 2 && first == 0xC2 && IsC1(second);
+    const bool c1Alone = length == 0 && IsC1(first);
+    if (c1InUtf8 || c1Alone) {
+      shown.append("M-");
+      AppendCaretForm(shown, static_cast<unsigned char>((c1InUtf8 ? second : first) - 0x80));
+    } else if ((first < 0x20 && first != '\t') || first == Delete) {
+      AppendCaretForm(shown, first);
     } else {
-      shown.push_back(c);
+      // A sequence passes whole, so that its continuation bytes are never taken for C1 codes;
+      // a byte that begins none passes alone, and the scan goes on at the next byte.
+      shown.append(text.substr(0, taken));
     }
+    text.remove_prefix(taken);
   }
   return shown;
 }

@@ -4,7 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <chrono>
+#include <ctime>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,8 @@ TEST(CommandArguments, EveryTailGivesItsFieldsStatusAndChoice) {
       {"4000", "4000", "", First},
       {"0 2012", "0", "2012", First},
       {"13 2012", "13", "2012", First},
+      {"1 1753", "1", "1753", Accepted, 1, 1753, "1753"},
+      {"12 3999", "12", "3999", Accepted, 12, 3999, "3999"},
       {"5 1752", "5", "1752", Second},
       {"5 4000", "5", "4000", Second},
       {"13 1752", "13", "1752", Second},
@@ -68,6 +71,16 @@ TEST(CommandArguments, EveryTailGivesItsFieldsStatusAndChoice) {
       {"+5 2012", "+5", "2012", First},
       {"-5 2012", "-5", "2012", First},
       {"5.0 2012", "5.0", "2012", First},
+      // The codes just below and above the digits, where a value read from them would pass.
+      {"1/ 2012", "1/", "2012", First},
+      {"0: 2012", "0:", "2012", First},
+      {"5 201/", "5", "201/", Second},
+      {"5 201:", "5", "201:", Second},
+      {"201/", "201/", "", First},
+      {"201:", "201:", "", First},
+      // Values that a 32-bit reading would wrap onto May and onto 2012.
+      {"4294967301 2012", "4294967301", "2012", First},
+      {"5 4294969308", "5", "4294969308", Second},
       {";5", "", "5", Second},
       {"5\t2012", "5\t2012", "", First},
       {"\t5 2012", "\t5", "2012", First},
@@ -81,7 +94,7 @@ TEST(CommandArguments, EveryTailGivesItsFieldsStatusAndChoice) {
       {";2012", "", "2012", First},
       {" 2012", "", "2012", First},
   };
-  for (const TailCase& c : cases) {
+  const auto check = [](const TailCase& c) {
     SCOPED_TRACE("tail \"" + c.tail + "\"");
     const CommandFields fields = SplitCommandFields(c.tail);
     EXPECT_EQ(FieldText(fields, 1), c.first);
@@ -100,6 +113,23 @@ TEST(CommandArguments, EveryTailGivesItsFieldsStatusAndChoice) {
       EXPECT_EQ(rejection.message, "Bad number - " + (status == First ? c.first : c.second));
       EXPECT_EQ(rejection.exitStatus, status == First ? 1 : 2);
     }
+  };
+  // Leading zeros never change a decision, however many: every row again with more zeros
+  // before each typed field than any fixed-width integer holds digits. A field is only ever
+  // shown as typed, so a rejection then names the padded field.
+  const std::string zeros(64, '0');
+  const auto pad = [&](const std::string& field) { return field.empty() ? field : zeros + field; };
+  for (const TailCase& c : cases) {
+    check(c);
+    TailCase padded = c;
+    padded.first = pad(c.first);
+    padded.second = pad(c.second);
+    padded.tail = padded.first;
+    if (c.tail.size() > c.first.size()) {
+      padded.tail += c.tail[c.first.size()] + padded.second +
+                     c.tail.substr(c.first.size() + 1 + c.second.size());
+    }
+    check(padded);
   }
 }
 
@@ -190,14 +220,22 @@ std::size_t ArgumentStage(const std::string& tail) {
 }
 
 TEST(CommandArguments, LongTailsCostTimeInProportionToTheirLength) {
-  const auto bestOfFive = [](const std::string& tail) {
-    auto best = std::chrono::steady_clock::duration::max();
-    for (int i = 0; i < 5; ++i) {
-      const auto start = std::chrono::steady_clock::now();
-      EXPECT_GT(ArgumentStage(tail), 0U);
-      best = std::min(best, std::chrono::steady_clock::now() - start);
+  // Processor time per run, not the wall clock, so that other work on a loaded machine does not
+  // count; over runs that take at least 20 ms together, so that the clock's grain does not.
+  const auto costOfOneRun = [](const std::string& tail) {
+    double best = std::numeric_limits<double>::max();
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      int runs = 0;
+      const std::clock_t start = std::clock();
+      std::clock_t now = start;
+      while (now - start < CLOCKS_PER_SEC / 50) {
+        EXPECT_GT(ArgumentStage(tail), 0U);
+        ++runs;
+        now = std::clock();
+      }
+      best = std::min(best, static_cast<double>(now - start) / runs);
     }
-    return std::chrono::duration<double>(best).count();
+    return best;
   };
   // A million digits in one field, and a million bytes of fields: ten times the bytes must
   // cost about ten times the time; a quadratic stage would cost a hundred.
@@ -206,7 +244,7 @@ TEST(CommandArguments, LongTailsCostTimeInProportionToTheirLength) {
     for (std::size_t i = 0; small.size() < 100'000; ++i) small += unit;
     std::string large;
     for (std::size_t i = 0; large.size() < 1'000'000; ++i) large += unit;
-    const double ratio = bestOfFive(large) / bestOfFive(small);
+    const double ratio = costOfOneRun(large) / costOfOneRun(small);
     EXPECT_LT(ratio, 30.0) << "unit \"" << unit << "\"";
   }
 }

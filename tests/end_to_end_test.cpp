@@ -7,15 +7,21 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -27,7 +33,7 @@ enum class Stream {
   File,      // a fresh file, read back afterwards
   Pipe,      // a pipe, read back as the program writes
   GonePipe,  // a pipe whose reader closed before the program started
-  SlowPipe,  // a full non-blocking pipe whose reader starts reading only after a while
+  SlowPipe,  // a full non-blocking pipe of one page, read only once the program waits on it
   Full,      // /dev/full
   Closed,    // no such descriptor at all
 };
@@ -69,8 +75,16 @@ void Drain(std::vector<std::pair<int, std::string*>> sources) {
   }
 }
 
+// The smallest pipe the system gives, in bytes: a page. A write larger than this can only be
+// written in part, whoever reads the other end and however fast.
+int ShrinkPipe(int fd) {
+  fcntl(fd, F_SETPIPE_SZ, static_cast<int>(sysconf(_SC_PAGESIZE)));
+  return fcntl(fd, F_GETPIPE_SZ);
+}
+
 // Bytes that fill a pipe before the program writes to it.
 std::string FillNonBlocking(int fd) {
+  ShrinkPipe(fd);
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
   std::string filler;
   const std::string chunk(512, 'f');
@@ -79,6 +93,67 @@ std::string FillNonBlocking(int fd) {
     if (n <= 0) return filler;
     filler.append(chunk, 0, static_cast<std::size_t>(n));
   }
+}
+
+// Whether the process has ended, without reaping it.
+bool HasEnded(pid_t pid) {
+  siginfo_t info{};
+  return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+         info.si_pid == pid;
+}
+
+// The process and all that it started, as the kernel lists them.
+std::vector<pid_t> ProcessTree(pid_t root) {
+  std::vector<pid_t> tree = {root};
+  for (std::size_t i = 0; i < tree.size(); ++i) {
+    std::error_code ignored;
+    const std::string tasks = "/proc/" + std::to_string(tree[i]) + "/task";
+    for (const auto& task : std::filesystem::directory_iterator(tasks, ignored)) {
+      std::istringstream children(ReadFile(task.path() / "children"));
+      for (pid_t child = 0; children >> child;) tree.push_back(child);
+    }
+  }
+  return tree;
+}
+
+// Whether the process sleeps in a call that waits for a stream to take bytes.
+bool IsWaitingToWrite(pid_t pid) {
+  static constexpr std::array WaitingCalls = {
+#ifdef SYS_poll
+      static_cast<long>(SYS_poll),
+#endif
+#ifdef SYS_select
+      static_cast<long>(SYS_select),
+#endif
+#ifdef SYS_epoll_wait
+      static_cast<long>(SYS_epoll_wait),
+#endif
+      static_cast<long>(SYS_ppoll),       static_cast<long>(SYS_pselect6),
+      static_cast<long>(SYS_epoll_pwait), static_cast<long>(SYS_write),
+      static_cast<long>(SYS_writev),      static_cast<long>(SYS_pwrite64),
+  };
+  const std::string proc = "/proc/" + std::to_string(pid);
+  // The state follows the command name, which is in parentheses and may hold anything.
+  const std::string stat = ReadFile(proc + "/stat");
+  const std::size_t nameEnd = stat.rfind(')');
+  if (nameEnd == std::string::npos || stat.compare(nameEnd, 3, ") S") != 0) return false;
+  long call = -1;
+  std::istringstream(ReadFile(proc + "/syscall")) >> call;
+  return std::find(WaitingCalls.begin(), WaitingCalls.end(), call) != WaitingCalls.end();
+}
+
+// Waits, for at most a minute, until the program sleeps waiting for room in a stream; false if
+// it ended first or never got there. Under a wrapper the program is the wrapper itself
+// (valgrind, an emulator, which make the host call on its behalf) or one of its descendants.
+bool WaitUntilWaitingToWrite(pid_t child) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (HasEnded(child)) return false;
+    const std::vector<pid_t> tree = ProcessTree(child);
+    if (std::any_of(tree.begin(), tree.end(), IsWaitingToWrite)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return false;
 }
 
 struct Options {
@@ -111,6 +186,13 @@ Outcome RunWith(const std::vector<std::string>& command, Stream out, Stream err,
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
+  // A child that cannot start the program sends execve's errno back through this pipe, which
+  // a successful execve closes unread.
+  int startError[2];
+  if (pipe2(startError, O_CLOEXEC) != 0) {
+    ADD_FAILURE() << "cannot set up the streams: " << std::strerror(errno);
+    return {};
+  }
 
   int terminal = -1;
   const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
@@ -144,22 +226,32 @@ Outcome RunWith(const std::vector<std::string>& command, Stream out, Stream err,
     };
     place(out, STDOUT_FILENO, outFile);
     place(err, STDERR_FILENO, errFile);
-    for (int fd = 3; fd < 64; ++fd) close(fd);
-    execve(argv[0], argv.data(), envp.data());
+    for (int fd = 3; fd < 64; ++fd) {
+      if (fd != startError[1]) close(fd);
+    }
+    execvpe(argv[0], argv.data(), envp.data());  // a wrapper may be named by PATH
+    const int error = errno;
+    static_cast<void>(write(startError[1], &error, sizeof error));
     _exit(127);
   }
   close(outPipe[1]);
+  close(startError[1]);
+  int error = 0;
+  while (child > 0 && read(startError[0], &error, sizeof error) < 0 && errno == EINTR) {
+  }
+  close(startError[0]);
+  if (error != 0) ADD_FAILURE() << "cannot start " << argv[0] << ": " << std::strerror(error);
   if (child < 0) {
     ADD_FAILURE() << "forkpty: " << std::strerror(errno);
     return outcome;
   }
   std::string piped;
   std::vector<std::pair<int, std::string*>> sources = {{terminal, &outcome.terminal}};
-  if (out == Stream::SlowPipe) usleep(200'000);  // let the program find the pipe full
-  if (out == Stream::Pipe || out == Stream::SlowPipe) {
-    fcntl(outPipe[0], F_SETFL, fcntl(outPipe[0], F_GETFL) & ~O_NONBLOCK);
-    sources.emplace_back(outPipe[0], &piped);
+  // The path under test runs only if the program meets the full pipe and waits for room.
+  if (out == Stream::SlowPipe && !WaitUntilWaitingToWrite(child)) {
+    ADD_FAILURE() << "the program did not wait for the full pipe";
   }
+  if (out == Stream::Pipe || out == Stream::SlowPipe) sources.emplace_back(outPipe[0], &piped);
   Drain(sources);
   int wstatus = 0;
   waitpid(child, &wstatus, 0);
@@ -348,10 +440,61 @@ TEST(PinnedToday, TheDateIsLocal) {
   EXPECT_EQ(unreadable.out, RunPinned(instant, "UTC").out);
 }
 
+// The month and year of the local date at a fixed offset from UTC, as arguments, from the
+// standard library's civil calendar rather than the C library's time zone code that the
+// program goes through.
+std::vector<std::string> LocalMonth(std::chrono::minutes offset) {
+  const std::chrono::year_month_day date{
+      std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now() + offset)};
+  return {std::to_string(static_cast<unsigned>(date.month())),
+          std::to_string(static_cast<int>(date.year()))};
+}
+
+TEST(Today, NoArgumentsShowTheMonthOfTheLocalDate) {
+  // Any build, the shipped static one too: the real clock, in zones given by their offset
+  // alone (no zone file), from the earliest local time to the latest. The month is read on
+  // both sides of the run, so one that turns during it is still an answer.
+  using namespace std::chrono_literals;
+  const struct {
+    const char* zone;
+    std::chrono::minutes offset;
+  } cases[] = {{"UTC0", 0min}, {"<+14>-14", 14h}, {"<-12>12", -12h}, {"<+0530>-5:30", 5h + 30min}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.zone);
+    const std::vector<std::string> before = LocalMonth(c.offset);
+    std::vector<Outcome> runs;
+    for (const auto& args : {std::vector<std::string>{}, std::vector<std::string>{","}}) {
+      runs.push_back(
+          RunWith(Calgrid(args), Stream::File, Stream::File, {{std::string("TZ=") + c.zone}}));
+    }
+    const std::vector<std::string> after = LocalMonth(c.offset);
+    const std::string monthBefore = RunWith(Calgrid(before), Stream::File, Stream::File).out;
+    const std::string monthAfter =
+        after == before ? monthBefore : RunWith(Calgrid(after), Stream::File, Stream::File).out;
+    for (const Outcome& today : runs) {
+      EXPECT_EQ(today.exitStatus, 0);
+      EXPECT_EQ(today.err, "");
+      EXPECT_TRUE(today.out == monthBefore || today.out == monthAfter)
+          << today.out << "is neither\n"
+          << monthBefore << "nor\n"
+          << monthAfter;
+    }
+  }
+}
+
 TEST(OutputFailure, AFullNonBlockingPipeIsWaitedFor) {
-  for (const auto& args :
-       {std::vector<std::string>{"5", "2012"}, std::vector<std::string>{"2012"}}) {
+  // A year typed with more leading zeros than the pipe holds bytes: its view cannot go in one
+  // write, so the program must carry on after a write that took only part of it.
+  int probe[2];
+  ASSERT_EQ(pipe(probe), 0);
+  const auto pipeSize = static_cast<std::size_t>(ShrinkPipe(probe[1]));
+  close(probe[0]);
+  close(probe[1]);
+  const std::string longYear = std::string(pipeSize + 1000, '0') + "2012";
+  for (const auto& args : {std::vector<std::string>{"5", "2012"}, std::vector<std::string>{"2012"},
+                           std::vector<std::string>{longYear}}) {
     const Outcome expected = RunWith(Calgrid(args), Stream::File, Stream::File);
+    ASSERT_EQ(expected.exitStatus, 0);
     const Outcome slow = RunWith(Calgrid(args), Stream::SlowPipe, Stream::Terminal);
     EXPECT_EQ(slow.exitStatus, 0);
     EXPECT_EQ(slow.terminal, "");
@@ -374,20 +517,31 @@ TEST(Streams, ClosedInputAndErrorChangeNothing) {
   EXPECT_EQ(rejected.terminal, "Bad number - 13\r\n");
 }
 
+// The bytes that a command line may take on this machine, arguments and their pointers: what
+// the stack limit leaves for them (a quarter of it) less the environment, halved so that a
+// wrapper's own arguments and environment fit beside them.
+std::size_t ArgumentRoom() {
+  std::size_t environment = 0;
+  for (char** e = environ; *e != nullptr; ++e) environment += std::strlen(*e) + 1 + sizeof *e;
+  const auto limit = static_cast<std::size_t>(sysconf(_SC_ARG_MAX));
+  return limit > environment ? (limit - environment) / 2 : 0;
+}
+
 TEST(HugeCommandLines, AreAnsweredCleanly) {
-  // The longest single argument Linux passes is 128 KiB, its final zero byte included.
-  constexpr std::size_t Longest = 128 * 1024 - 1;
-  const Outcome digits = RunWith(Calgrid({std::string(Longest, '9')}), Stream::File, Stream::File);
+  // Linux passes no single argument longer than 32 pages, its final zero byte included.
+  const std::size_t longest =
+      std::min(32 * static_cast<std::size_t>(sysconf(_SC_PAGESIZE)), ArgumentRoom()) - 1;
+  const Outcome digits = RunWith(Calgrid({std::string(longest, '9')}), Stream::File, Stream::File);
   EXPECT_EQ(digits.exitStatus, 1);
   EXPECT_EQ(digits.out, "");
   // Leading zeros do not count, however many.
   const Outcome zeros =
-      RunWith(Calgrid({std::string(Longest - 1, '0') + "5", "2012"}), Stream::File, Stream::File);
+      RunWith(Calgrid({std::string(longest - 1, '0') + "5", "2012"}), Stream::File, Stream::File);
   EXPECT_EQ(zeros.exitStatus, 0);
   EXPECT_EQ(zeros.out, May2012);
-  // A hundred thousand arguments: only the first two count.
+  // A hundred thousand arguments, or as many as the machine takes: only the first two count.
   std::vector<std::string> many = {"5", "2012"};
-  many.resize(100'000, "x");
+  many.resize(std::min<std::size_t>(100'000, ArgumentRoom() / (sizeof "x" + sizeof(char*))), "x");
   const Outcome crowd = RunWith(Calgrid(many), Stream::File, Stream::File);
   EXPECT_EQ(crowd.exitStatus, 0);
   EXPECT_EQ(crowd.out, May2012);

@@ -80,9 +80,21 @@ TEST(MonthTitle, CentresEveryNameLengthWithTheOddBlankOnTheRight) {
   }
 }
 
-TEST(MonthTitle, ShowsAtMostFourCharactersOfTheYear) {
-  const auto title = MonthTitle(5, "12026");
-  EXPECT_EQ(std::string(title.data(), title.size()), "      May 1202      ");
+TEST(MonthTitle, ShowsALocalYearPastFourDigitsInFull) {
+  const struct {
+    std::int32_t month;
+    const char* yearText;
+    const char* title;
+  } cases[] = {
+      {5, "12026", "     May 12026      "},
+      {9, "10000", "  September 10000   "},
+      {9, "2147483647", "September 2147483647"},  // the largest 32-bit year fills the line
+      {0, "2012", "        2012        "},        // no month: the year alone, centred
+  };
+  for (const auto& c : cases) {
+    const auto title = MonthTitle(c.month, c.yearText);
+    EXPECT_EQ(std::string(title.data(), title.size()), c.title) << c.yearText;
+  }
 }
 
 TEST(MonthGrid, RowsAreSlicesThatKeepUnitsUnderTheirWeekday) {

@@ -26,6 +26,20 @@ TEST(TodayText, ResolvesToTodaysMonthAndYear) {
   EXPECT_EQ(ResolveMonthAndYear(none, [] { return TodayText({2026, 12, 21}); }).month, 12);
 }
 
+TEST(TodayText, ALocalYearPast9999ShowsInFullInTheTitle) {
+  const CalendarChoice may = ResolveMonthAndYear(SplitCommandFields(""), [] {
+    return TodayText({12026, 5, 1});
+  });
+  OutputText output;
+  PrintCalendar(output, may, "");
+  const std::string_view view = output;
+  EXPECT_EQ(view.substr(0, 22), "     May 12026      \r\n");
+  // Ten thousand years are 25 cycles of 400 years, so the days lie as in May 2026.
+  OutputText twentySix;
+  PrintCalendar(twentySix, {5, 2026, "2026"}, "");
+  EXPECT_EQ(view.substr(22), std::string_view(twentySix).substr(22));
+}
+
 TEST(PrintCalendar, AMonthValueOf13OrMoreIsAWholeYear) {
   const struct {
     CalendarChoice choice;

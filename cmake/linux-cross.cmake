@@ -1,0 +1,16 @@
+# Shared by the toolchain files of the Linux CPUs: Debian's cross gcc for the triplet, and the
+# target's qemu as the emulator through which CMake and CTest start every program built here.
+# The including file sets CALGRID_TARGET_TRIPLET, CMAKE_SYSTEM_PROCESSOR, CALGRID_QEMU_CPU and
+# the cache variable CALGRID_DEBIAN_ARCHITECTURE.
+set(CMAKE_SYSTEM_NAME Linux)
+set(CMAKE_C_COMPILER ${CALGRID_TARGET_TRIPLET}-gcc)
+set(CMAKE_CXX_COMPILER ${CALGRID_TARGET_TRIPLET}-g++)
+
+# The emulator is run without a sysroot (-L): everything it starts is linked statically, and
+# qemu-i386-static given -L hangs in a forked child. No binfmt registration is needed.
+find_program(CALGRID_QEMU_STATIC qemu-${CALGRID_QEMU_CPU}-static REQUIRED)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CALGRID_QEMU_STATIC})
+
+# CMAKE_FIND_ROOT_PATH is left unset: rooting the search in the cross C library's directory would
+# hide the multiarch packages for the target (GoogleTest, in /usr/lib/<multiarch>/), which CMake
+# finds from the library architecture it reads from the compiler.

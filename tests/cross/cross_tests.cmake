@@ -1,0 +1,40 @@
+# A build for another CPU, proved through its emulator: the unit tests; the native end-to-end
+# harness started against this program through the emulator; every year view and a spread of
+# month views against the native program's bytes; today's month from clocks past 2038; and the
+# layout that `cmake --install` gives. Everything the emulator starts is linked statically, so
+# it needs no sysroot.
+foreach(tests IN ITEMS unit_tests host_tests)
+  target_link_options(${tests} PRIVATE -static)
+  gtest_discover_tests(${tests} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120)
+endforeach()
+
+# The native builds that the cross program is held against: the release program's bytes, and
+# the test build's end-to-end harness (`cmake --workflow --preset release`, `--preset test`).
+set(CALGRID_REFERENCE_PROGRAM "${PROJECT_SOURCE_DIR}/build/release/calgrid"
+    CACHE FILEPATH "The native program whose output the cross program must match")
+set(CALGRID_NATIVE_END_TO_END_TESTS "${PROJECT_SOURCE_DIR}/build/test/tests/end_to_end_tests"
+    CACHE FILEPATH "The native end-to-end harness, run against the cross program")
+find_program(FAKETIME_PROGRAM faketime REQUIRED)
+# faketime's preload reaches only a dynamically linked qemu, which then serves the guest's clock
+# through the host's C library.
+find_program(CALGRID_QEMU_DYNAMIC qemu-${CALGRID_QEMU_CPU} REQUIRED)
+
+# The suites named Pinned need faketime inside the program, which a static guest cannot have;
+# the pinned clock is checked below from outside the emulator instead.
+add_test(NAME cross.end_to_end COMMAND "${CALGRID_NATIVE_END_TO_END_TESTS}" --gtest_filter=-Pinned*)
+set_tests_properties(cross.end_to_end PROPERTIES
+  ENVIRONMENT "CALGRID_TEST_PROGRAM=$<TARGET_FILE:calgrid>;CALGRID_TEST_WRAPPER=${CALGRID_QEMU_STATIC}")
+
+# It keeps every core busy by itself.
+add_test(NAME cross.every_view
+         COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/cross/compare-with-native"
+                 "${CALGRID_REFERENCE_PROGRAM}" "${CALGRID_QEMU_STATIC}" "$<TARGET_FILE:calgrid>")
+set_tests_properties(cross.every_view PROPERTIES RUN_SERIAL TRUE)
+
+add_test(NAME cross.pinned_clock
+         COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/cross/pinned-clock" "${CALGRID_REFERENCE_PROGRAM}"
+                 "${FAKETIME_PROGRAM}" "${CALGRID_QEMU_DYNAMIC}" "$<TARGET_FILE:calgrid>")
+
+add_test(NAME cross.install
+         COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/cross/check-install" "${CMAKE_COMMAND}"
+                 "${PROJECT_BINARY_DIR}" "${CALGRID_DEBIAN_ARCHITECTURE}")
