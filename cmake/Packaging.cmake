@@ -128,7 +128,7 @@ set(CPACK_RPM_SPEC_MORE_DEFINE "%define packager ${CPACK_PACKAGE_CONTACT}
 %define use_source_date_epoch_as_buildtime 1
 %define clamp_mtime_to_source_date_epoch 1
 %define _build_id_links none")
-if(CALGRID_STATIC)
+if(CALGRID_LINKED_STATICALLY)
   # A static program depends on nothing; the .deb says why lintian's warning about it does not
   # apply. Only the .deb: nothing else reads it.
   install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
