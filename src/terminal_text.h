@@ -39,7 +39,7 @@ constexpr std::size_t WellFormedLength(std::string_view text) noexcept {
     if (lead == 0xF0) low = 0x90;
     if (lead == 0xF4) high = 0x8F;
   } else {
-    return 0;  // a continuation byte, or C0, C1, F5 to FF, which begin no sequence
+    return 0;  // a continuation byte, 0xC0 or 0xC1 (only ever overlong), or 0xF5 to 0xFF
   }
   if (text.size() < length || byte(1) < low || byte(1) > high) return 0;
   for (std::size_t i = 2; i < length; ++i) {
