@@ -18,7 +18,7 @@ namespace calgrid::fuzz {
 // The text as a terminal is sent it, shown from storage of exactly its size: the bytes after a
 // string's end are its own, so only this way does AddressSanitizer catch a scan past the end.
 inline std::string ShownOnTerminal(std::string_view text) {
-  const auto exact = std::make_unique_for_overwrite<char[]>(text.size());
+  const auto exact = std::make_unique<char[]>(text.size());
   std::copy(text.begin(), text.end(), exact.get());
   return ShowControlCharacters({exact.get(), text.size()});
 }

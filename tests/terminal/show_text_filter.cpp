@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
   std::uint32_t length = 0;
   std::uint32_t count = 0;
   while (ReadNumber(length) && ReadNumber(count)) {
-    const auto piece = std::make_unique_for_overwrite<char[]>(length);
+    const auto piece = std::make_unique<char[]>(length);
     for (std::uint32_t i = 0; i < count; ++i) {
       if (std::fread(piece.get(), 1, length, stdin) != length) return 2;
       const std::string shown = calgrid::ShowControlCharacters({piece.get(), length});
