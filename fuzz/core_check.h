@@ -75,16 +75,16 @@ inline void CheckWholeCore(std::string_view commandTail) {
   PrintCalendar(output, choice, FieldText(fields, 1));
   Require(choice.month == expected.month, "month");
   Require(choice.year == expected.year, "year");
-  Require(TitleText(output, choice.month >= 13 ? YearTitleLine : 0) == expected.titleText, "title",
-          TitleText(output, choice.month >= 13 ? YearTitleLine : 0));
+  const std::string_view title = TitleText(output, choice.month >= 13 ? YearTitleLine : 0);
+  Require(title == expected.titleText, "title", title);
   if (choice.month >= 13) {
     Require(choice.month >= MinYear && choice.month <= MaxYear, "year out of range");
-    Require(check::CheckYearView(output, choice.month, FieldText(fields, 1)).empty(), "year view",
-            check::CheckYearView(output, choice.month, FieldText(fields, 1)));
+    const std::string problem = check::CheckYearView(output, choice.month, FieldText(fields, 1));
+    Require(problem.empty(), "year view", problem);
   } else {
     Require(choice.month >= 1, "no month");
-    Require(check::CheckMonthView(output, choice.year, choice.month).empty(), "month view",
-            check::CheckMonthView(output, choice.year, choice.month));
+    const std::string problem = check::CheckMonthView(output, choice.year, choice.month);
+    Require(problem.empty(), "month view", problem);
   }
 }
 
