@@ -1,0 +1,8 @@
+# The 32-bit x86 (i386) program that ships: static, against musl (musl-dev:i386, which Debian
+# keeps under the name i386-linux-musl), built by clang for i686, Debian's baseline; without musl
+# for i386, Debian's gcc and glibc as in i686-linux-gnu.cmake. The tests run it under
+# qemu-i386-static.
+include(${CMAKE_CURRENT_LIST_DIR}/i686-linux-gnu.cmake)
+set(CALGRID_MUSL_TRIPLET i386-linux-musl)
+set(CALGRID_CLANG_TARGET i686-linux-musl)
+include(${CMAKE_CURRENT_LIST_DIR}/linux-musl.cmake)

@@ -1,0 +1,97 @@
+# Shared by the musl toolchain files: clang 14 builds a static program against Debian's musl
+# (musl-dev, for another CPU musl-dev:ARCH through multiarch) with the header parts of libc++ 14
+# and no C++ runtime at all; gcc's libgcc supplies the helpers that the compiler may call.
+# clang does not find Debian's musl layout by itself, so every path is given: nothing of the
+# build machine's glibc can slip in.
+#
+# The including file sets
+#   CALGRID_MUSL_TRIPLET   the directory name of Debian's musl (/usr/include/T, /usr/lib/T)
+#   CALGRID_CLANG_TARGET   clang's --target
+#   CALGRID_TARGET_TRIPLET the GNU triplet of the same CPU: its binutils and its libgcc
+#   CALGRID_CPU_FLAGS      (optional) what pins the CPU to Debian's baseline for it
+# When musl, clang or libc++'s headers are missing, the compilers stay as the including file
+# left them (today's static glibc program), CALGRID_MUSL_MISSING says what is missing, and
+# configuring warns. CALGRID_C_LIBRARY names the C library the program is linked with.
+# CALGRID_STATIC_PIE (a cache variable) asks for a static position-independent program.
+
+set(CALGRID_C_LIBRARY glibc)
+set(CALGRID_MUSL_MISSING "")
+set(musl_include "/usr/include/${CALGRID_MUSL_TRIPLET}")
+set(musl_lib "/usr/lib/${CALGRID_MUSL_TRIPLET}")
+
+find_program(CALGRID_CLANGXX NAMES clang++-14 clang++)
+find_program(CALGRID_CLANG NAMES clang-14 clang)
+find_program(CALGRID_MUSL_LINKER ${CALGRID_TARGET_TRIPLET}-ld)
+if(NOT EXISTS "${musl_lib}/libc.a" OR NOT EXISTS "${musl_include}/stdlib.h")
+  set(CALGRID_MUSL_MISSING "musl for ${CALGRID_MUSL_TRIPLET} (no ${musl_lib}/libc.a)")
+elseif(NOT CALGRID_CLANGXX OR NOT CALGRID_CLANG)
+  set(CALGRID_MUSL_MISSING "clang")
+elseif(NOT CALGRID_MUSL_LINKER)
+  set(CALGRID_MUSL_MISSING "a linker for ${CALGRID_TARGET_TRIPLET} (${CALGRID_TARGET_TRIPLET}-ld)")
+else()
+  # libc++'s headers beside the clang they belong to (/usr/lib/llvm-14/bin/clang++).
+  file(REAL_PATH "${CALGRID_CLANGXX}" clang_path)
+  get_filename_component(llvm_root "${clang_path}/../.." ABSOLUTE)
+  set(libcxx_include "${llvm_root}/include/c++/v1")
+  execute_process(COMMAND "${CALGRID_CLANGXX}" -print-resource-dir
+                  OUTPUT_VARIABLE clang_resource OUTPUT_STRIP_TRAILING_WHITESPACE)
+  # libgcc as clang finds it for the GNU triplet of the CPU; a bare name means not found.
+  execute_process(COMMAND "${CALGRID_CLANG}" --target=${CALGRID_TARGET_TRIPLET} -print-libgcc-file-name
+                  OUTPUT_VARIABLE libgcc OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT EXISTS "${libcxx_include}/__config")
+    set(CALGRID_MUSL_MISSING "libc++'s headers (no ${libcxx_include}/__config)")
+  elseif(NOT IS_ABSOLUTE "${libgcc}" OR NOT EXISTS "${libgcc}")
+    set(CALGRID_MUSL_MISSING "libgcc for ${CALGRID_TARGET_TRIPLET}")
+  endif()
+endif()
+
+if(NOT CALGRID_MUSL_MISSING STREQUAL "")
+  if(NOT CMAKE_IN_TRY_COMPILE)
+    message(WARNING "calgrid: ${CALGRID_MUSL_MISSING} is not installed here, so the program is "
+                    "built against glibc, as the static fallback of a build without musl")
+  endif()
+  return()
+endif()
+
+set(CALGRID_C_LIBRARY musl)
+set(CMAKE_C_COMPILER "${CALGRID_CLANG}")
+set(CMAKE_CXX_COMPILER "${CALGRID_CLANGXX}")
+set(CMAKE_C_COMPILER_TARGET ${CALGRID_CLANG_TARGET})
+set(CMAKE_CXX_COMPILER_TARGET ${CALGRID_CLANG_TARGET})
+# The binutils of the CPU, not whatever clang or CMake would guess for a musl triplet.
+foreach(tool ar ranlib strip objcopy objdump readelf nm)
+  string(TOUPPER ${tool} variable)
+  find_program(CMAKE_${variable} ${CALGRID_TARGET_TRIPLET}-${tool} REQUIRED)
+endforeach()
+
+# Headers: libc++ first (its C wrappers include_next the C library's), the compiler's own, musl.
+# _LIBCPP_HAS_MUSL_LIBC is what a libc++ built for musl records in its __config_site; Debian's
+# records glibc.
+string(JOIN " " c_flags ${CALGRID_CPU_FLAGS} -nostdinc
+       -isystem "${clang_resource}/include" -isystem "${musl_include}")
+string(JOIN " " cxx_flags ${CALGRID_CPU_FLAGS} -nostdinc -isystem "${libcxx_include}"
+       -isystem "${clang_resource}/include" -isystem "${musl_include}" -D_LIBCPP_HAS_MUSL_LIBC)
+set(CMAKE_C_FLAGS_INIT "${c_flags}")
+set(CMAKE_CXX_FLAGS_INIT "${cxx_flags}")
+
+# The link, in the order a static C program needs: the start files, the objects, then musl and
+# libgcc (each may call the other), then the end files. No C++ runtime: a program that needs
+# compiled C++ library code fails to link here.
+get_filename_component(libgcc_dir "${libgcc}" DIRECTORY)
+option(CALGRID_STATIC_PIE "Link a static position-independent program (musl's rcrt1.o)" OFF)
+if(CALGRID_STATIC_PIE)
+  set(static_option -static-pie)
+  set(start "${musl_lib}/rcrt1.o" "${musl_lib}/crti.o" "${libgcc_dir}/crtbeginS.o")
+  set(end "${libgcc_dir}/crtendS.o" "${musl_lib}/crtn.o")
+  set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+else()
+  set(static_option -static)
+  set(start "${musl_lib}/crt1.o" "${musl_lib}/crti.o" "${libgcc_dir}/crtbeginT.o")
+  set(end "${libgcc_dir}/crtend.o" "${musl_lib}/crtn.o")
+endif()
+string(JOIN " " link_flags ${CALGRID_CPU_FLAGS} "--ld-path=${CALGRID_MUSL_LINKER}" -nostdlib
+       ${static_option} ${start})
+string(JOIN " " libraries -Wl,--start-group "${musl_lib}/libc.a" "${libgcc}" -Wl,--end-group ${end})
+set(CMAKE_EXE_LINKER_FLAGS_INIT "${link_flags}")
+set(CMAKE_C_STANDARD_LIBRARIES "${libraries}")
+set(CMAKE_CXX_STANDARD_LIBRARIES "${libraries}")
