@@ -1,11 +1,16 @@
-/* interleave RUNS A... -- B...: starts A and B alternately RUNS times each, standard output to
- * /dev/null, and prints for each its median wall time in microseconds, then its peak resident
- * memory in KiB. Alternating makes a busy moment of a shared machine fall on both alike.
+/* interleave RUNS A... -- B... [-- C...]...: starts the programs in turn, each standard output to
+ * /dev/null, RUNS rounds, and prints one line a round, "time T1 T2 ...", each program's wall time
+ * in microseconds; then 31 lines "peak P1 P2 ...", each program's peak resident memory in KiB.
+ * Taking turns makes a busy moment of a shared machine fall on every program alike, and the order
+ * within a round is shuffled afresh (from a fixed seed), so that no program always comes first or
+ * always follows the same one. Compare within a round: the ratio of two programs' times in one round is what a
+ * slow spell of the machine cannot move, and its median over the rounds is the figure.
+ *
+ * The programs get interleave's own environment: run it under `env -i` for a fixed one.
  *
  * Peak memory is read separately, from /proc/PID/status (VmHWM) while the traced program stops
  * on its way out: the kernel carries the spawner's own high-water mark across exec into the
- * child's rusage, so ru_maxrss would report the spawner rather than the program. Both figures
- * are medians of interleaved runs. */
+ * child's rusage, so ru_maxrss would report the spawner rather than the program. */
 #define _GNU_SOURCE
 #include <fcntl.h>
 #include <signal.h>
@@ -19,6 +24,8 @@
 #include <unistd.h>
 
 extern char **environ;
+
+enum { MAX_PROGRAMS = 8, PEAK_READINGS = 31 };
 
 static double run_once(char **argv) {
   posix_spawn_file_actions_t actions;
@@ -70,45 +77,47 @@ static long peak_rss_kib(char **argv) {
   return peak;
 }
 
-enum { PEAK_READINGS = 31 };
-
-static int by_value(const void *a, const void *b) {
-  const double x = *(const double *)a, y = *(const double *)b;
-  return (x > y) - (x < y);
-}
-
 int main(int argc, char **argv) {
   if (argc < 5) {
-    fprintf(stderr, "usage: interleave RUNS A... -- B...\n");
+    fprintf(stderr, "usage: interleave RUNS A... -- B... [-- C...]...\n");
     return 2;
   }
   const int runs = atoi(argv[1]);
-  char **a = argv + 2, **b = NULL;
+  char **programs[MAX_PROGRAMS];
+  int count = 0;
+  programs[count++] = argv + 2;
   for (int i = 2; i < argc; ++i) {
     if (strcmp(argv[i], "--") == 0) {
       argv[i] = NULL;
-      b = argv + i + 1;
+      if (count == MAX_PROGRAMS || i + 1 == argc) return 2;
+      programs[count++] = argv + i + 1;
     }
   }
-  if (b == NULL || *b == NULL || runs < 1) return 2;
-  double *ta = malloc(sizeof(double) * (size_t)runs), *tb = malloc(sizeof(double) * (size_t)runs);
-  for (int i = 0; i < runs; ++i) {
-    ta[i] = run_once(a);
-    tb[i] = run_once(b);
+  if (count < 2 || runs < 1) return 2;
+  double times[MAX_PROGRAMS];
+  int order[MAX_PROGRAMS];
+  for (int p = 0; p < count; ++p) order[p] = p;
+  unsigned seed = 12345u;
+  for (int round = 0; round < runs; ++round) {
+    for (int k = count - 1; k > 0; --k) { /* Fisher and Yates, by a linear congruential draw */
+      seed = seed * 1103515245u + 12345u;
+      const int j = (int)((seed >> 16) % (unsigned)(k + 1));
+      const int swap = order[k];
+      order[k] = order[j];
+      order[j] = swap;
+    }
+    for (int k = 0; k < count; ++k) times[order[k]] = run_once(programs[order[k]]);
+    printf("time");
+    for (int p = 0; p < count; ++p) printf(" %.1f", times[p]);
+    printf("\n");
   }
-  qsort(ta, (size_t)runs, sizeof(double), by_value);
-  qsort(tb, (size_t)runs, sizeof(double), by_value);
-  /* One reading of the peak moves in 64 KiB steps with where the kernel happens to map the
-   * stack and the program's pages (fault-around reads whole windows), so take the median of
-   * interleaved readings, like the times. */
-  double ma[PEAK_READINGS], mb[PEAK_READINGS];
-  for (int i = 0; i < PEAK_READINGS; ++i) {
-    ma[i] = (double)peak_rss_kib(a);
-    mb[i] = (double)peak_rss_kib(b);
+  /* One reading of the peak moves in steps with where the kernel happens to map the stack and
+   * the program's pages (fault-around reads whole windows), so there are many readings, taken in
+   * turns like the times. */
+  for (int reading = 0; reading < PEAK_READINGS; ++reading) {
+    printf("peak");
+    for (int p = 0; p < count; ++p) printf(" %ld", peak_rss_kib(programs[p]));
+    printf("\n");
   }
-  qsort(ma, PEAK_READINGS, sizeof(double), by_value);
-  qsort(mb, PEAK_READINGS, sizeof(double), by_value);
-  printf("%.1f %.1f %.0f %.0f\n", ta[runs / 2], tb[runs / 2], ma[PEAK_READINGS / 2],
-         mb[PEAK_READINGS / 2]);
   return 0;
 }

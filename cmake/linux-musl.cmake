@@ -14,7 +14,7 @@
 # configuring warns. CALGRID_C_LIBRARY names the C library the program is linked with.
 # CALGRID_STATIC_PIE (a cache variable) asks for a static position-independent program.
 
-set(CALGRID_C_LIBRARY glibc)
+set(CALGRID_C_LIBRARY glibc CACHE INTERNAL "The C library the program is linked with")
 set(CALGRID_MUSL_MISSING "")
 set(musl_include "/usr/include/${CALGRID_MUSL_TRIPLET}")
 set(musl_lib "/usr/lib/${CALGRID_MUSL_TRIPLET}")
@@ -53,7 +53,7 @@ if(NOT CALGRID_MUSL_MISSING STREQUAL "")
   return()
 endif()
 
-set(CALGRID_C_LIBRARY musl)
+set(CALGRID_C_LIBRARY musl CACHE INTERNAL "The C library the program is linked with")
 set(CMAKE_C_COMPILER "${CALGRID_CLANG}")
 set(CMAKE_CXX_COMPILER "${CALGRID_CLANGXX}")
 set(CMAKE_C_COMPILER_TARGET ${CALGRID_CLANG_TARGET})
@@ -89,8 +89,10 @@ else()
   set(start "${musl_lib}/crt1.o" "${musl_lib}/crti.o" "${libgcc_dir}/crtbeginT.o")
   set(end "${libgcc_dir}/crtend.o" "${musl_lib}/crtn.o")
 endif()
-string(JOIN " " link_flags ${CALGRID_CPU_FLAGS} "--ld-path=${CALGRID_MUSL_LINKER}" -nostdlib
-       ${static_option} ${start})
+# CMake passes the compile flags to the link too, where -nostdinc means nothing: -Qunused-arguments
+# keeps clang from saying so at every link.
+string(JOIN " " link_flags ${CALGRID_CPU_FLAGS} -Qunused-arguments "--ld-path=${CALGRID_MUSL_LINKER}"
+       -nostdlib ${static_option} ${start})
 string(JOIN " " libraries -Wl,--start-group "${musl_lib}/libc.a" "${libgcc}" -Wl,--end-group ${end})
 set(CMAKE_EXE_LINKER_FLAGS_INIT "${link_flags}")
 set(CMAKE_C_STANDARD_LIBRARIES "${libraries}")

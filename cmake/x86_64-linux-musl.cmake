@@ -7,7 +7,7 @@ set(CALGRID_TARGET_TRIPLET x86_64-linux-gnu)
 if(CMAKE_HOST_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
   include(${CMAKE_CURRENT_LIST_DIR}/linux-musl.cmake)
 else()
-  set(CALGRID_C_LIBRARY glibc)
+  set(CALGRID_C_LIBRARY glibc CACHE INTERNAL "The C library the program is linked with")
   set(CALGRID_MUSL_MISSING "an x86-64 machine")
   if(NOT CMAKE_IN_TRY_COMPILE)
     message(WARNING "calgrid: this is no x86-64 machine, so the program is built against the "
