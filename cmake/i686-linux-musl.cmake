@@ -2,7 +2,9 @@
 # keeps under the name i386-linux-musl), built by clang for i686, Debian's baseline; without musl
 # for i386, Debian's gcc and glibc as in i686-linux-gnu.cmake. The tests run it under
 # qemu-i386-static.
-include(${CMAKE_CURRENT_LIST_DIR}/i686-linux-gnu.cmake)
+# The CPU's facts, its emulator and the fallback; also the toolchain of its glibc builds.
+set(CALGRID_GLIBC_TOOLCHAIN_FILE ${CMAKE_CURRENT_LIST_DIR}/i686-linux-gnu.cmake)
+include(${CALGRID_GLIBC_TOOLCHAIN_FILE})
 set(CALGRID_MUSL_TRIPLET i386-linux-musl)
 set(CALGRID_CLANG_TARGET i686-linux-musl)
 include(${CMAKE_CURRENT_LIST_DIR}/linux-musl.cmake)

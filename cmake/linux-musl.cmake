@@ -23,7 +23,7 @@ find_program(CALGRID_CLANGXX NAMES clang++-14 clang++)
 find_program(CALGRID_CLANG NAMES clang-14 clang)
 find_program(CALGRID_MUSL_LINKER ${CALGRID_TARGET_TRIPLET}-ld)
 if(NOT EXISTS "${musl_lib}/libc.a" OR NOT EXISTS "${musl_include}/stdlib.h")
-  set(CALGRID_MUSL_MISSING "musl for ${CALGRID_MUSL_TRIPLET} (no ${musl_lib}/libc.a)")
+  set(CALGRID_MUSL_MISSING "musl for ${CALGRID_MUSL_TRIPLET} (${musl_lib}/libc.a)")
 elseif(NOT CALGRID_CLANGXX OR NOT CALGRID_CLANG)
   set(CALGRID_MUSL_MISSING "clang")
 elseif(NOT CALGRID_MUSL_LINKER)
@@ -39,16 +39,20 @@ else()
   execute_process(COMMAND "${CALGRID_CLANG}" --target=${CALGRID_TARGET_TRIPLET} -print-libgcc-file-name
                   OUTPUT_VARIABLE libgcc OUTPUT_STRIP_TRAILING_WHITESPACE)
   if(NOT EXISTS "${libcxx_include}/__config")
-    set(CALGRID_MUSL_MISSING "libc++'s headers (no ${libcxx_include}/__config)")
+    set(CALGRID_MUSL_MISSING "libc++'s headers (${libcxx_include}/__config)")
   elseif(NOT IS_ABSOLUTE "${libgcc}" OR NOT EXISTS "${libgcc}")
     set(CALGRID_MUSL_MISSING "libgcc for ${CALGRID_TARGET_TRIPLET}")
   endif()
 endif()
 
 if(NOT CALGRID_MUSL_MISSING STREQUAL "")
-  if(NOT CMAKE_IN_TRY_COMPILE)
-    message(WARNING "calgrid: ${CALGRID_MUSL_MISSING} is not installed here, so the program is "
-                    "built against glibc, as the static fallback of a build without musl")
+  # CMake reads a toolchain file more than once a configure, and again in each of its trial
+  # builds: say it once.
+  get_property(warned GLOBAL PROPERTY CALGRID_MUSL_WARNED)
+  if(NOT PROJECT_NAME STREQUAL "CMAKE_TRY_COMPILE" AND NOT warned)
+    set_property(GLOBAL PROPERTY CALGRID_MUSL_WARNED TRUE)
+    message(WARNING "calgrid: no ${CALGRID_MUSL_MISSING} here, so the program is not the musl one "
+                    "that ships: it is linked against glibc, statically where the system can")
   endif()
   return()
 endif()
