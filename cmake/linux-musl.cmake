@@ -9,6 +9,9 @@
 #   CALGRID_CLANG_TARGET   clang's --target
 #   CALGRID_TARGET_TRIPLET the GNU triplet of the same CPU: its binutils and its libgcc
 #   CALGRID_CPU_FLAGS      (optional) what pins the CPU to Debian's baseline for it
+#   CALGRID_MUSL_LINKERS   (optional) the linker's names; by default LLVM's lld 14, which lays a
+#                          program out without padding its file to the largest page size (64 KiB
+#                          on arm64: binutils' ld makes the arm64 program 67 KB, lld 38 KB)
 # When musl, clang or libc++'s headers are missing, the compilers stay as the including file
 # left them (today's static glibc program), CALGRID_MUSL_MISSING says what is missing, and
 # configuring warns. CALGRID_C_LIBRARY names the C library the program is linked with.
@@ -21,13 +24,17 @@ set(musl_lib "/usr/lib/${CALGRID_MUSL_TRIPLET}")
 
 find_program(CALGRID_CLANGXX NAMES clang++-14 clang++)
 find_program(CALGRID_CLANG NAMES clang-14 clang)
-find_program(CALGRID_MUSL_LINKER ${CALGRID_TARGET_TRIPLET}-ld)
+if(NOT DEFINED CALGRID_MUSL_LINKERS)
+  set(CALGRID_MUSL_LINKERS ld.lld-14 ld.lld)
+endif()
+find_program(CALGRID_MUSL_LINKER NAMES ${CALGRID_MUSL_LINKERS})
 if(NOT EXISTS "${musl_lib}/libc.a" OR NOT EXISTS "${musl_include}/stdlib.h")
   set(CALGRID_MUSL_MISSING "musl for ${CALGRID_MUSL_TRIPLET} (${musl_lib}/libc.a)")
 elseif(NOT CALGRID_CLANGXX OR NOT CALGRID_CLANG)
   set(CALGRID_MUSL_MISSING "clang")
 elseif(NOT CALGRID_MUSL_LINKER)
-  set(CALGRID_MUSL_MISSING "a linker for ${CALGRID_TARGET_TRIPLET} (${CALGRID_TARGET_TRIPLET}-ld)")
+  list(GET CALGRID_MUSL_LINKERS 0 linker)
+  set(CALGRID_MUSL_MISSING "linker for ${CALGRID_TARGET_TRIPLET} (${linker})")
 else()
   # libc++'s headers beside the clang they belong to (/usr/lib/llvm-14/bin/clang++).
   file(REAL_PATH "${CALGRID_CLANGXX}" clang_path)

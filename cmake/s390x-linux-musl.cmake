@@ -6,4 +6,5 @@ set(CALGRID_GLIBC_TOOLCHAIN_FILE ${CMAKE_CURRENT_LIST_DIR}/s390x-linux-gnu.cmake
 include(${CALGRID_GLIBC_TOOLCHAIN_FILE})
 set(CALGRID_MUSL_TRIPLET s390x-linux-musl)
 set(CALGRID_CLANG_TARGET s390x-linux-musl)
+set(CALGRID_MUSL_LINKERS s390x-linux-gnu-ld)
 include(${CMAKE_CURRENT_LIST_DIR}/linux-musl.cmake)
