@@ -87,7 +87,8 @@ set(CMAKE_CXX_FLAGS_INIT "${cxx_flags}")
 
 # The link, in the order a static C program needs: the start files, the objects, then musl and
 # libgcc (each may call the other), then the end files. No C++ runtime: a program that needs
-# compiled C++ library code fails to link here.
+# compiled C++ library code fails to link here. The start files are in the link rule rather than
+# the cached link flags, so that changing CALGRID_STATIC_PIE in a tree changes them too.
 get_filename_component(libgcc_dir "${libgcc}" DIRECTORY)
 option(CALGRID_STATIC_PIE "Link a static position-independent program (musl's rcrt1.o)" OFF)
 if(CALGRID_STATIC_PIE)
@@ -99,12 +100,17 @@ else()
   set(static_option -static)
   set(start "${musl_lib}/crt1.o" "${musl_lib}/crti.o" "${libgcc_dir}/crtbeginT.o")
   set(end "${libgcc_dir}/crtend.o" "${musl_lib}/crtn.o")
+  set(CMAKE_POSITION_INDEPENDENT_CODE OFF)
 endif()
 # CMake passes the compile flags to the link too, where -nostdinc means nothing: -Qunused-arguments
 # keeps clang from saying so at every link.
 string(JOIN " " link_flags ${CALGRID_CPU_FLAGS} -Qunused-arguments "--ld-path=${CALGRID_MUSL_LINKER}"
-       -nostdlib ${static_option} ${start})
+       -nostdlib)
 string(JOIN " " libraries -Wl,--start-group "${musl_lib}/libc.a" "${libgcc}" -Wl,--end-group ${end})
 set(CMAKE_EXE_LINKER_FLAGS_INIT "${link_flags}")
-set(CMAKE_C_STANDARD_LIBRARIES "${libraries}")
-set(CMAKE_CXX_STANDARD_LIBRARIES "${libraries}")
+foreach(language C CXX)
+  string(JOIN " " CMAKE_${language}_LINK_EXECUTABLE "<CMAKE_${language}_COMPILER> <FLAGS>"
+         "<CMAKE_${language}_LINK_FLAGS> <LINK_FLAGS>" ${static_option} ${start}
+         "<OBJECTS> -o <TARGET> <LINK_LIBRARIES>")
+  set(CMAKE_${language}_STANDARD_LIBRARIES "${libraries}")
+endforeach()
