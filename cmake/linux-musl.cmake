@@ -103,9 +103,12 @@ else()
   set(CMAKE_POSITION_INDEPENDENT_CODE OFF)
 endif()
 # CMake passes the compile flags to the link too, where -nostdinc means nothing: -Qunused-arguments
-# keeps clang from saying so at every link.
+# keeps clang from saying so at every link. No read-only-after-relocation segment: only a dynamic
+# linker applies one, and musl's static start-up has none, so it would protect nothing and cost a
+# mapping at every start (of 260 us, about 8 us: the wall time against the musl floor went from
+# 1.09 to 1.06 in one interleaved run).
 string(JOIN " " link_flags ${CALGRID_CPU_FLAGS} -Qunused-arguments "--ld-path=${CALGRID_MUSL_LINKER}"
-       -nostdlib)
+       -nostdlib -Wl,-z,norelro)
 string(JOIN " " libraries -Wl,--start-group "${musl_lib}/libc.a" "${libgcc}" -Wl,--end-group ${end})
 set(CMAKE_EXE_LINKER_FLAGS_INIT "${link_flags}")
 foreach(language C CXX)
