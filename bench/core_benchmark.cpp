@@ -1,8 +1,6 @@
 // The core's own cost, without process start-up: nanoseconds for each step a run takes.
 #include <benchmark/benchmark.h>
 
-#include <array>
-#include <cstddef>
 #include <string>
 
 #include "arguments.h"
@@ -22,25 +20,13 @@ void BuildOneMonthGrid(benchmark::State& state) {
 }
 BENCHMARK(BuildOneMonthGrid);
 
-// Into stack storage, as the program does it.
-template <typename Print>
-void IntoMemory(benchmark::State& state, Print print) {
-  for (auto _ : state) {
-    std::array<std::byte, 4096> storage;
-    OutputArena arena{storage};
-    OutputText output{ArenaAllocator<char>(&arena)};
-    print(output);
-    benchmark::DoNotOptimize(output.data());
-  }
-}
-
 void MonthViewIntoMemory(benchmark::State& state) {
-  IntoMemory(state, [](OutputText& output) { PrintMonthView(output, 2012, 5, "2012"); });
+  for (auto _ : state) benchmark::DoNotOptimize(PrintMonthView(2012, 5, "2012").View().data());
 }
 BENCHMARK(MonthViewIntoMemory);
 
 void YearViewIntoMemory(benchmark::State& state) {
-  IntoMemory(state, [](OutputText& output) { PrintYearView(output, 2012, "2012"); });
+  for (auto _ : state) benchmark::DoNotOptimize(PrintYearView(2012, "2012").View().data());
 }
 BENCHMARK(YearViewIntoMemory);
 

@@ -71,8 +71,8 @@ inline void CheckWholeCore(std::string_view commandTail) {
 
   // A fixed today, 5 March 2024, for the tails that fall back on it.
   const CalendarChoice choice = ResolveMonthAndYear(fields, [] { return TodayText({2024, 3, 5}); });
-  OutputText output;
-  PrintCalendar(output, choice, FieldText(fields, 1));
+  const TextBuffer calendar = PrintCalendar(choice, FieldText(fields, 1));
+  const std::string_view output = calendar.View();
   Require(choice.month == expected.month, "month");
   Require(choice.year == expected.year, "year");
   const std::string_view title = TitleText(output, choice.month >= 13 ? YearTitleLine : 0);

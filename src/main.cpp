@@ -1,8 +1,5 @@
 // calgrid: prints the calendar of a month or a year, or today's month.
 
-#include <array>
-#include <cstddef>
-
 #include "arguments.h"
 #include "host.h"
 #include "program_flow.h"
@@ -30,14 +27,9 @@ int main(int argc, char** argv) {
   }
 
   const CalendarChoice choice = ResolveMonthAndYear(fields, ReadTodayText);
-  // Room for a year view on the stack; only a year typed with thousands of leading zeros
-  // needs the heap.
-  std::array<std::byte, 4096> storage;
-  OutputArena arena{storage};
-  OutputText output{ArenaAllocator<char>(&arena)};
-  PrintCalendar(output, choice, FieldText(fields, 1));
+  const TextBuffer output = PrintCalendar(choice, FieldText(fields, 1));
 
-  const std::string writeError = WriteStandardOutput(output);
+  const std::string writeError = WriteStandardOutput(output.View());
   if (!writeError.empty()) {
     WriteConsoleLine(FindConsoleChannel(), "Write error - " + writeError);
     return WriteFailedStatus;

@@ -15,12 +15,9 @@ std::string TodayText(const CivilDate& today) {
   return text;
 }
 
-void PrintCalendar(OutputText& output, const CalendarChoice& choice, std::string_view firstField) {
-  if (choice.month >= 13) {
-    PrintYearView(output, choice.month, firstField);
-  } else {
-    PrintMonthView(output, choice.year, choice.month, choice.yearText);
-  }
+TextBuffer PrintCalendar(const CalendarChoice& choice, std::string_view firstField) {
+  if (choice.month >= 13) return PrintYearView(choice.month, firstField);
+  return PrintMonthView(choice.year, choice.month, choice.yearText);
 }
 
 }  // namespace calgrid

@@ -21,8 +21,8 @@ struct CivilDate {
 // Today as "MM-DD-YYYY", each number zero padded to its width.
 std::string TodayText(const CivilDate& today);
 
-// The view the choice names, into output: a whole year for a month value of 13 or more, else
-// one month. firstField is the year as typed, for the year view's title.
-void PrintCalendar(OutputText& output, const CalendarChoice& choice, std::string_view firstField);
+// The view the choice names: a whole year for a month value of 13 or more, else one month.
+// firstField is the year as typed, for the year view's title.
+TextBuffer PrintCalendar(const CalendarChoice& choice, std::string_view firstField);
 
 }  // namespace calgrid

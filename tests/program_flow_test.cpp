@@ -30,14 +30,12 @@ TEST(TodayText, ALocalYearPast9999ShowsInFullInTheTitle) {
   const CalendarChoice may = ResolveMonthAndYear(SplitCommandFields(""), [] {
     return TodayText({12026, 5, 1});
   });
-  OutputText output;
-  PrintCalendar(output, may, "");
-  const std::string_view view = output;
+  const TextBuffer output = PrintCalendar(may, "");
+  const std::string_view view = output.View();
   EXPECT_EQ(view.substr(0, 22), "     May 12026      \r\n");
   // Ten thousand years are 25 cycles of 400 years, so the days lie as in May 2026.
-  OutputText twentySix;
-  PrintCalendar(twentySix, {5, 2026, "2026"}, "");
-  EXPECT_EQ(view.substr(22), std::string_view(twentySix).substr(22));
+  const TextBuffer twentySix = PrintCalendar({5, 2026, "2026"}, "");
+  EXPECT_EQ(view.substr(22), twentySix.View().substr(22));
 }
 
 TEST(PrintCalendar, AMonthValueOf13OrMoreIsAWholeYear) {
@@ -51,9 +49,8 @@ TEST(PrintCalendar, AMonthValueOf13OrMoreIsAWholeYear) {
       {{3999, 0, ""}, 2207},
   };
   for (const auto& c : cases) {
-    OutputText output;
-    PrintCalendar(output, c.choice, std::to_string(c.choice.month));
-    EXPECT_EQ(output.size(), c.bytes) << "month value " << c.choice.month;
+    const TextBuffer output = PrintCalendar(c.choice, std::to_string(c.choice.month));
+    EXPECT_EQ(output.View().size(), c.bytes) << "month value " << c.choice.month;
   }
 }
 
