@@ -5,7 +5,7 @@
 
 #include "arguments.h"
 #include "month_view.h"
-#include "year_view.h"
+#include "program_flow.h"
 
 namespace {
 
@@ -20,16 +20,20 @@ void BuildOneMonthGrid(benchmark::State& state) {
 }
 BENCHMARK(BuildOneMonthGrid);
 
-void MonthViewIntoMemory(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(PrintMonthView(2012, 5, "2012").View().data());
+// The whole run as the program makes it, from the command tail to the bytes, into memory. The
+// text comes from the C++ library's heap here, where the program takes it from a fixed block.
+void WholeRun(benchmark::State& state, const char* commandTail) {
+  const std::string tail = commandTail;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(tail.data());  // a tail the compiler cannot fold away
+    const RunOutcome run = RunCalendarCommand(tail, [] { return CivilDate{2012, 5, 1}; });
+    benchmark::DoNotOptimize(run.calendar.View().data());
+  }
 }
-BENCHMARK(MonthViewIntoMemory);
+BENCHMARK_CAPTURE(WholeRun, MonthView, "5 2012");
+BENCHMARK_CAPTURE(WholeRun, YearView, "2012");
 
-void YearViewIntoMemory(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(PrintYearView(2012, "2012").View().data());
-}
-BENCHMARK(YearViewIntoMemory);
-
+// The argument stage alone, which every run takes, rejected or not.
 void ArgumentStage(benchmark::State& state) {
   std::string tail = "5 2012";
   for (auto _ : state) {

@@ -32,12 +32,11 @@ void AppendDecimal(std::string& text, std::int32_t value, std::size_t width) {
   text.append(digits.data(), length);
 }
 
-CalendarChoice ResolveMonthAndYear(const CommandFields& fields, TodayTextReader readTodayText) {
+CalendarChoice ResolveMonthAndYear(const CommandFields& fields, std::string_view todayText) {
   const std::string_view first = FieldText(fields, 1);
   const std::string_view second = FieldText(fields, 2);
   if (first.empty() && second.empty()) {
     // "MM-DD-YYYY": the month from the first two characters, the year from the seventh on.
-    const std::string todayText = readTodayText();
     const std::string_view today = todayText;
     const std::string_view todayYear = today.substr(std::min<std::size_t>(6, today.size()));
     return {FieldValue(today.substr(0, 2)), FieldValue(todayYear), std::string(todayYear)};

@@ -143,10 +143,9 @@ struct CalendarChoice {
   std::string yearText;
 };
 
-// For accepted fields only. With fields 1 and 2 both empty the choice is today's month, and
-// only then is readTodayText called, once.
-using TodayTextReader = std::string (*)();
-CalendarChoice ResolveMonthAndYear(const CommandFields& fields, TodayTextReader readTodayText);
+// For accepted fields only. With fields 1 and 2 both empty the choice is the month of
+// todayText, "MM-DD-YYYY", which is read only then.
+CalendarChoice ResolveMonthAndYear(const CommandFields& fields, std::string_view todayText);
 
 // Appends value in decimal, zero padded on the left to at least width digits; a negative value,
 // which nothing here gives, as 0.

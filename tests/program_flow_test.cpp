@@ -17,25 +17,24 @@ TEST(TodayText, IsTenCharactersZeroPadded) {
 }
 
 TEST(TodayText, ResolvesToTodaysMonthAndYear) {
+  // The stage itself: the month and year values, which the calendar shows only as a grid.
   const CommandFields none = SplitCommandFields("");
-  const CalendarChoice january = ResolveMonthAndYear(none, [] { return TodayText({2000, 1, 1}); });
+  const CalendarChoice january = ResolveMonthAndYear(none, TodayText({2000, 1, 1}));
   EXPECT_EQ(january.month, 1);
   EXPECT_EQ(january.year, 2000);
   EXPECT_EQ(january.yearText, "2000");
   // December is month 12, never a year.
-  EXPECT_EQ(ResolveMonthAndYear(none, [] { return TodayText({2026, 12, 21}); }).month, 12);
+  EXPECT_EQ(ResolveMonthAndYear(none, TodayText({2026, 12, 21})).month, 12);
 }
 
 TEST(TodayText, ALocalYearPast9999ShowsInFullInTheTitle) {
-  const CalendarChoice may = ResolveMonthAndYear(SplitCommandFields(""), [] {
-    return TodayText({12026, 5, 1});
-  });
-  const TextBuffer output = PrintCalendar(may, "");
-  const std::string_view view = output.View();
+  const RunOutcome may = RunCalendarCommand("", [] { return CivilDate{12026, 5, 1}; });
+  ASSERT_EQ(may.exitStatus, 0);
+  const std::string_view view = may.calendar.View();
   EXPECT_EQ(view.substr(0, 22), "     May 12026      \r\n");
   // Ten thousand years are 25 cycles of 400 years, so the days lie as in May 2026.
-  const TextBuffer twentySix = PrintCalendar({5, 2026, "2026"}, "");
-  EXPECT_EQ(view.substr(22), twentySix.View().substr(22));
+  const RunOutcome twentySix = RunCalendarCommand("5 2026", [] { return CivilDate{}; });
+  EXPECT_EQ(view.substr(22), twentySix.calendar.View().substr(22));
 }
 
 TEST(PrintCalendar, AMonthValueOf13OrMoreIsAWholeYear) {
