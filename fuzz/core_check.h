@@ -58,7 +58,7 @@ inline void CheckWholeCore(std::string_view commandTail) {
 
   if (run.exitStatus != 0) {
     constexpr std::string_view Prefix = "Bad number - ";
-    const std::string_view message = run.message;
+    const std::string_view message = run.message.View();
     Require(message.starts_with(Prefix) && message.substr(Prefix.size()) == expected.rejected,
             "message", message);
     Require(run.calendar.View().empty(), "a calendar beside the message");
@@ -67,10 +67,11 @@ inline void CheckWholeCore(std::string_view commandTail) {
     return;
   }
 
-  Require(run.message.empty(), "a message beside the calendar", run.message);
+  Require(run.message.View().empty(), "a message beside the calendar", run.message.View());
   const std::string_view output = run.calendar.View();
   // The month and year values chosen, a stage that the calendar shows only as a grid.
-  const CalendarChoice choice = ResolveMonthAndYear(fields, TodayText(FixedToday()));
+  const TextBuffer today = TodayText(FixedToday());
+  const CalendarChoice choice = ResolveMonthAndYear(fields, today.View());
   Require(choice.month == expected.month, "month");
   Require(choice.year == expected.year, "year");
   const std::string_view title = TitleText(output, choice.month >= 13 ? YearTitleLine : 0);

@@ -13,15 +13,15 @@ constexpr int WriteFailedStatus = 3;
 
 int main(int argc, char** argv) {
   using namespace calgrid;
-  const std::string commandTail = ReadCommandTail(argc, argv);
-  const RunOutcome run = RunCalendarCommand(commandTail, ReadLocalDate);
+  const TextBuffer commandTail = ReadCommandTail(argc, argv);
+  const RunOutcome run = RunCalendarCommand(commandTail.View(), ReadLocalDate);
   if (run.exitStatus != 0) {
-    WriteConsoleLine(FindConsoleChannel(), run.message);
+    WriteConsoleLine(FindConsoleChannel(), run.message.View());
     return run.exitStatus;
   }
-  const std::string writeError = WriteStandardOutput(run.calendar.View());
-  if (!writeError.empty()) {
-    WriteConsoleLine(FindConsoleChannel(), "Write error - " + writeError);
+  const TextBuffer writeError = WriteStandardOutput(run.calendar.View());
+  if (writeError.size != 0) {
+    WriteConsoleLine(FindConsoleChannel(), MakeText("Write error - ", writeError.View()).View());
     return WriteFailedStatus;
   }
   return 0;

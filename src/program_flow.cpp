@@ -1,18 +1,41 @@
 #include "program_flow.h"
 
+#include <array>
 #include <utility>
 
 #include "month_view.h"
 #include "year_view.h"
 
 namespace calgrid {
+namespace {
 
-std::string TodayText(const CivilDate& today) {
-  std::string text;
+// The most digits a 32-bit value has: 2147483647.
+constexpr std::size_t MostDigits = 10;
+
+// Appends value, which is 0 or more, in decimal, zero padded on the left to at least width
+// digits.
+void AppendDecimal(TextBuffer& text, std::int32_t value, std::size_t width) {
+  std::array<char, MostDigits> digits{};
+  std::size_t start = digits.size();
+  do {
+    digits[--start] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  for (std::size_t length = digits.size() - start; length < width; ++length) {
+    AppendText(text, "0");
+  }
+  AppendText(text, {digits.data() + start, digits.size() - start});
+}
+
+}  // namespace
+
+TextBuffer TodayText(const CivilDate& today) {
+  // Room for three numbers of any 32-bit value, in the layout's widths or wider.
+  TextBuffer text = ReserveText(3 * MostDigits + 2);
   AppendDecimal(text, today.month, 2);
-  text.push_back('-');
+  AppendText(text, "-");
   AppendDecimal(text, today.day, 2);
-  text.push_back('-');
+  AppendText(text, "-");
   AppendDecimal(text, today.year, 4);
   return text;
 }
@@ -31,8 +54,9 @@ RunOutcome RunCalendarCommand(std::string_view commandTail, LocalDateReader read
     Rejection rejection = ReportBadNumber(status, fields);
     return {rejection.exitStatus, {}, std::move(rejection.message)};
   }
-  const std::string today = first.empty() && second.empty() ? TodayText(readLocalDate()) : "";
-  const CalendarChoice choice = ResolveMonthAndYear(fields, today);
+  const TextBuffer today =
+      first.empty() && second.empty() ? TodayText(readLocalDate()) : TextBuffer{};
+  const CalendarChoice choice = ResolveMonthAndYear(fields, today.View());
   return {0, PrintCalendar(choice, first), {}};
 }
 

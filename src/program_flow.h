@@ -6,11 +6,10 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 #include "arguments.h"
-#include "output_lines.h"
+#include "text_buffer.h"
 
 namespace calgrid {
 
@@ -20,8 +19,8 @@ struct CivilDate {
   std::int32_t day;    // 1..31
 };
 
-// Today as "MM-DD-YYYY", each number zero padded to its width.
-std::string TodayText(const CivilDate& today);
+// Today as "MM-DD-YYYY", each number zero padded to its width; a year past 9999 in full.
+TextBuffer TodayText(const CivilDate& today);
 
 // The view the choice names: a whole year for a month value of 13 or more, else one month.
 // firstField is the year as typed, for the year view's title.
@@ -33,7 +32,7 @@ using LocalDateReader = CivilDate (*)();
 struct RunOutcome {
   int exitStatus;       // 0 after a calendar, 1 or 2 after a rejected field
   TextBuffer calendar;  // for standard output: the whole view; empty after a rejection
-  std::string message;  // for the terminal, with no line end; empty after a calendar
+  TextBuffer message;   // for the terminal, with no line end; empty after a calendar
 };
 
 // The whole run but the host's part. readLocalDate is called once when fields 1 and 2 are both

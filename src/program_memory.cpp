@@ -3,6 +3,7 @@
 // what does not fit, a field of thousands of characters, comes from the C library's heap.
 // Running out of memory ends the run as abort() ends it. The program's alone: the tests keep
 // the C++ library's own operator new, which the sanitizers watch.
+#include <array>
 #include <cstddef>
 #include <cstdlib>
 #include <functional>
@@ -16,14 +17,14 @@ constexpr std::size_t BlockSize = 4096;
 constexpr std::size_t Alignment = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
 static_assert(BlockSize % Alignment == 0);
 
-alignas(Alignment) std::byte block[BlockSize];
+alignas(Alignment) std::array<std::byte, BlockSize> block;
 std::size_t blockUsed = 0;
 
 bool IsInBlock(const void* p) noexcept {
   // std::less orders any two pointers, where < would leave pointers into different objects
   // unordered.
-  const std::less<const void*> before;
-  return !before(p, block) && before(p, block + BlockSize);
+  const std::less<> before;
+  return !before(p, block.data()) && before(p, block.data() + block.size());
 }
 
 }  // namespace
@@ -32,7 +33,7 @@ void* operator new(std::size_t size) {
   // Every allocation has an address of its own, even one of no bytes.
   const std::size_t taken = size == 0 ? 1 : size;
   if (taken <= BlockSize - blockUsed) {
-    void* start = block + blockUsed;
+    void* start = block.data() + blockUsed;
     // What is left stays a multiple of the alignment, so a size that fits still fits rounded up.
     blockUsed += (taken + Alignment - 1) / Alignment * Alignment;
     return start;

@@ -11,8 +11,13 @@
 
 namespace calgrid {
 
+// Gives back storage that new char[] took.
+struct DeleteText {
+  void operator()(const char* storage) const noexcept { delete[] storage; }
+};
+
 struct TextBuffer {
-  std::unique_ptr<char[]> storage;  // none when the capacity is 0
+  std::unique_ptr<char, DeleteText> storage;  // none when the capacity is 0
   std::size_t capacity = 0;
   std::size_t size = 0;  // bytes written so far, from the start
 
@@ -20,10 +25,7 @@ struct TextBuffer {
 };
 
 // Room for capacity bytes, none of them written yet.
-inline TextBuffer ReserveText(std::size_t capacity) {
-  if (capacity == 0) return {};
-  return {std::make_unique<char[]>(capacity), capacity, 0};
-}
+TextBuffer ReserveText(std::size_t capacity);
 
 // Appends as much of bytes as there is room for: all of it, for a text sized as it should be.
 inline void AppendText(TextBuffer& text, std::string_view bytes) noexcept {
@@ -34,11 +36,6 @@ inline void AppendText(TextBuffer& text, std::string_view bytes) noexcept {
 }
 
 // A text of first and then second, in storage of exactly their size.
-inline TextBuffer MakeText(std::string_view first, std::string_view second = {}) {
-  TextBuffer text = ReserveText(first.size() + second.size());
-  AppendText(text, first);
-  AppendText(text, second);
-  return text;
-}
+TextBuffer MakeText(std::string_view first, std::string_view second = {});
 
 }  // namespace calgrid

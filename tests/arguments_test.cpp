@@ -109,14 +109,14 @@ TEST(CommandArguments, EveryTailGivesItsFieldsStatusAndChoice) {
     ASSERT_EQ(ValidateArguments(FieldText(fields, 1), FieldText(fields, 2)), c.status);
     if (c.status == Accepted) {
       EXPECT_EQ(run.exitStatus, 0);
-      EXPECT_EQ(run.message, "");
+      EXPECT_EQ(run.message.View(), "");
       EXPECT_NE(run.calendar.View(), "");
       const CalendarChoice choice = ResolveMonthAndYear(fields, "03-05-2024");
       EXPECT_EQ(choice.month, c.month);
       EXPECT_EQ(choice.year, c.year);
       EXPECT_EQ(choice.yearText, c.yearText);
     } else {
-      EXPECT_EQ(run.message, "Bad number - " + (c.status == First ? c.first : c.second));
+      EXPECT_EQ(run.message.View(), "Bad number - " + (c.status == First ? c.first : c.second));
       EXPECT_EQ(run.exitStatus, c.status == First ? 1 : 2);
       EXPECT_EQ(run.calendar.View(), "");
     }
@@ -168,12 +168,12 @@ TEST(CommandFields, OneMoreFieldThanDelimitersWithNothingTrimmed) {
 
 TEST(CommandTail, ArgumentsAreJoinedWithOneBlank) {
   const std::array<const char*, 1> blanks = {"5  2012"};
-  EXPECT_EQ(CommandTailFromArguments(blanks), "5  2012");
+  EXPECT_EQ(CommandTailFromArguments(blanks).View(), "5  2012");
   const std::array<const char*, 2> emptyFirst = {"", "2012"};
-  EXPECT_EQ(CommandTailFromArguments(emptyFirst), " 2012");
+  EXPECT_EQ(CommandTailFromArguments(emptyFirst).View(), " 2012");
   const std::array<const char*, 3> three = {"5", "2012", "x"};
-  EXPECT_EQ(CommandTailFromArguments(three), "5 2012 x");
-  EXPECT_EQ(CommandTailFromArguments({}), "");
+  EXPECT_EQ(CommandTailFromArguments(three).View(), "5 2012 x");
+  EXPECT_EQ(CommandTailFromArguments({}).View(), "");
 }
 
 TEST(CommandTail, TheWindowsProgramNameIsSkippedAsTheConsoleDoes) {
@@ -221,7 +221,7 @@ TEST(FieldValue, ComparesByExactValueHoweverManyDigits) {
 
 // The whole run for a rejected tail of n bytes: fields, checks and the rejection text.
 std::size_t ArgumentStage(const std::string& tail) {
-  return RunCalendarCommand(tail, Today).message.size();
+  return RunCalendarCommand(tail, Today).message.View().size();
 }
 
 TEST(CommandArguments, LongTailsCostTimeInProportionToTheirLength) {

@@ -80,8 +80,8 @@ TEST(StandardOutput, AWaitThatCannotBeMadeEndsTheWriteWithItsReason) {
     none.rlim_cur = 0;
     if (setrlimit(RLIMIT_NOFILE, &none) != 0) _exit(13);
     alarm(20);
-    const std::string reason = WriteStandardOutput("the calendar");
-    if (write(report[1], reason.data(), reason.size()) < 0) _exit(14);
+    const TextBuffer reason = WriteStandardOutput("the calendar");
+    if (write(report[1], reason.View().data(), reason.size) < 0) _exit(14);
     _exit(0);
   }
   close(report[1]);

@@ -10,21 +10,22 @@ namespace calgrid {
 namespace {
 
 TEST(TodayText, IsTenCharactersZeroPadded) {
-  EXPECT_EQ(TodayText({2024, 3, 5}), "03-05-2024");
-  EXPECT_EQ(TodayText({1999, 12, 31}), "12-31-1999");
-  EXPECT_EQ(TodayText({2000, 1, 1}), "01-01-2000");
-  EXPECT_EQ(TodayText({999, 7, 4}), "07-04-0999");
+  EXPECT_EQ(TodayText({2024, 3, 5}).View(), "03-05-2024");
+  EXPECT_EQ(TodayText({1999, 12, 31}).View(), "12-31-1999");
+  EXPECT_EQ(TodayText({2000, 1, 1}).View(), "01-01-2000");
+  EXPECT_EQ(TodayText({999, 7, 4}).View(), "07-04-0999");
 }
 
 TEST(TodayText, ResolvesToTodaysMonthAndYear) {
   // The stage itself: the month and year values, which the calendar shows only as a grid.
   const CommandFields none = SplitCommandFields("");
-  const CalendarChoice january = ResolveMonthAndYear(none, TodayText({2000, 1, 1}));
+  const TextBuffer newYear = TodayText({2000, 1, 1});
+  const CalendarChoice january = ResolveMonthAndYear(none, newYear.View());
   EXPECT_EQ(january.month, 1);
   EXPECT_EQ(january.year, 2000);
   EXPECT_EQ(january.yearText, "2000");
   // December is month 12, never a year.
-  EXPECT_EQ(ResolveMonthAndYear(none, TodayText({2026, 12, 21})).month, 12);
+  EXPECT_EQ(ResolveMonthAndYear(none, TodayText({2026, 12, 21}).View()).month, 12);
 }
 
 TEST(TodayText, ALocalYearPast9999ShowsInFullInTheTitle) {
