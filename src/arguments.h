@@ -59,13 +59,6 @@ constexpr CommandFields SplitCommandFields(std::string_view commandTail) noexcep
   return {commandTail};
 }
 
-// Always at least one: one more than there are delimiters.
-constexpr std::size_t FieldCount(const CommandFields& fields) noexcept {
-  return 1 + static_cast<std::size_t>(std::count_if(
-                 fields.commandTail.begin(), fields.commandTail.end(),
-                 [](char c) { return FieldDelimiters.find(c) != std::string_view::npos; }));
-}
-
 // Field n, counted from 1: the characters between delimiters n-1 and n, untrimmed. A field
 // beyond the end reads as empty.
 constexpr std::string_view FieldText(const CommandFields& fields, std::size_t n) noexcept {
@@ -80,7 +73,7 @@ constexpr std::string_view FieldText(const CommandFields& fields, std::size_t n)
 
 static_assert(FieldText(SplitCommandFields("5,,2012"), 2).empty());
 static_assert(FieldText(SplitCommandFields("5,,2012"), 3) == "2012");
-static_assert(FieldCount(SplitCommandFields(" ,;")) == 4);
+static_assert(FieldText(SplitCommandFields("a b,c;d"), 4) == "d");
 
 constexpr bool IsDigits(std::string_view text) noexcept {
   return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });

@@ -140,10 +140,11 @@ TEST(CommandArguments, EveryTailGivesItsFieldsStatusAndChoice) {
   }
 }
 
-std::vector<std::string_view> AllFields(const CommandFields& fields) {
-  std::vector<std::string_view> all;
-  for (std::size_t n = 1; n <= FieldCount(fields); ++n) all.push_back(FieldText(fields, n));
-  return all;
+// Fields 1 to count.
+std::vector<std::string_view> FirstFields(const CommandFields& fields, std::size_t count) {
+  std::vector<std::string_view> first;
+  for (std::size_t n = 1; n <= count; ++n) first.push_back(FieldText(fields, n));
+  return first;
 }
 
 TEST(CommandFields, OneMoreFieldThanDelimitersWithNothingTrimmed) {
@@ -160,7 +161,11 @@ TEST(CommandFields, OneMoreFieldThanDelimitersWithNothingTrimmed) {
       {"\ta\t", {"\ta\t"}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(AllFields(SplitCommandFields(c.tail)), c.fields) << '"' << c.tail << '"';
+    // Every field of the tail, then fields beyond its end, which read as empty.
+    std::vector<std::string_view> expected = c.fields;
+    expected.insert(expected.end(), 2, "");
+    EXPECT_EQ(FirstFields(SplitCommandFields(c.tail), c.fields.size() + 2), expected)
+        << '"' << c.tail << '"';
   }
   EXPECT_EQ(FieldText(SplitCommandFields("a"), 2), "");
   EXPECT_EQ(FieldText(SplitCommandFields("a b"), 0), "");
