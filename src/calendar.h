@@ -14,6 +14,13 @@ namespace calgrid {
 // Months run 1 (January) to 12 (December); weekdays 1 (Sunday) to 7 (Saturday).
 inline constexpr std::int32_t MonthsPerYear = 12;
 
+// A day of the calendar, as a clock gives it.
+struct CivilDate {
+  std::int32_t year;
+  std::int32_t month;  // 1..12
+  std::int32_t day;    // 1..31
+};
+
 // Days of each month in a common year, indexed by month - 1; February is mended by the leap rule.
 inline constexpr std::array<std::int32_t, MonthsPerYear> MonthLengths = {31, 28, 31, 30, 31, 30,
                                                                          31, 31, 30, 31, 30, 31};

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "program_flow.h"
+#include "calendar.h"
 #include "text_buffer.h"
 
 namespace calgrid {

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <span>
 
+#include "arguments.h"
 #include "host.h"
 #include "terminal_text.h"
 

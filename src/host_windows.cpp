@@ -9,6 +9,7 @@
 #include <array>
 #include <memory>
 
+#include "arguments.h"
 #include "host.h"
 
 namespace calgrid {

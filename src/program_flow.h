@@ -9,15 +9,10 @@
 #include <string_view>
 
 #include "arguments.h"
+#include "calendar.h"
 #include "text_buffer.h"
 
 namespace calgrid {
-
-struct CivilDate {
-  std::int32_t year;
-  std::int32_t month;  // 1..12
-  std::int32_t day;    // 1..31
-};
 
 // Today as "MM-DD-YYYY", each number zero padded to its width; a year past 9999 in full.
 TextBuffer TodayText(const CivilDate& today);
