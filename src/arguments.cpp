@@ -1,3 +1,5 @@
+// The argument stage's texts: the command tail joined from the arguments, the rejection
+// message, and the month and year that accepted fields name.
 #include "arguments.h"
 
 namespace calgrid {

@@ -1,3 +1,5 @@
+// The POSIX host: the arguments as the command tail, the local date from the clock and TZ,
+// standard output written whole, and messages on whichever of the two streams is a terminal.
 #include <poll.h>
 #include <unistd.h>
 

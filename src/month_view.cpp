@@ -1,3 +1,4 @@
+// The single-month view: a title, the weekday heading and the six week rows of one grid.
 #include "month_view.h"
 
 namespace calgrid {

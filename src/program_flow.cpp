@@ -1,3 +1,5 @@
+// The main routine's pure step, from the command tail to the calendar or the message, and
+// today's date as the text that the month and year are read from.
 #include "program_flow.h"
 
 #include <array>

@@ -1,3 +1,5 @@
+// A field as a terminal is to be shown it: control characters in caret notation, the rest as
+// typed.
 #include "terminal_text.h"
 
 #include <array>

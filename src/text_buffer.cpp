@@ -1,3 +1,4 @@
+// Storage for the texts the program makes, taken once at the size asked for.
 #include "text_buffer.h"
 
 namespace calgrid {

@@ -1,3 +1,4 @@
+// The year view: twelve month grids laid out first, then set side by side in four quarters.
 #include "year_view.h"
 
 #include "month_view.h"
