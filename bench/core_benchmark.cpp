@@ -1,13 +1,11 @@
 // The core's own cost, without process start-up: nanoseconds for each step a run takes.
 #include <benchmark/benchmark.h>
 
-#include <array>
-#include <cstddef>
 #include <string>
 
 #include "arguments.h"
 #include "month_view.h"
-#include "year_view.h"
+#include "program_flow.h"
 
 namespace {
 
@@ -22,28 +20,20 @@ void BuildOneMonthGrid(benchmark::State& state) {
 }
 BENCHMARK(BuildOneMonthGrid);
 
-// Into stack storage, as the program does it.
-template <typename Print>
-void IntoMemory(benchmark::State& state, Print print) {
+// The whole run as the program makes it, from the command tail to the bytes, into memory. The
+// text comes from the C++ library's heap here, where the program takes it from a fixed block.
+void WholeRun(benchmark::State& state, const char* commandTail) {
+  const std::string tail = commandTail;
   for (auto _ : state) {
-    std::array<std::byte, 4096> storage;
-    OutputArena arena{storage};
-    OutputText output{ArenaAllocator<char>(&arena)};
-    print(output);
-    benchmark::DoNotOptimize(output.data());
+    benchmark::DoNotOptimize(tail.data());  // a tail the compiler cannot fold away
+    const RunOutcome run = RunCalendarCommand(tail, [] { return CivilDate{2012, 5, 1}; });
+    benchmark::DoNotOptimize(run.calendar.View().data());
   }
 }
+BENCHMARK_CAPTURE(WholeRun, MonthView, "5 2012");
+BENCHMARK_CAPTURE(WholeRun, YearView, "2012");
 
-void MonthViewIntoMemory(benchmark::State& state) {
-  IntoMemory(state, [](OutputText& output) { PrintMonthView(output, 2012, 5, "2012"); });
-}
-BENCHMARK(MonthViewIntoMemory);
-
-void YearViewIntoMemory(benchmark::State& state) {
-  IntoMemory(state, [](OutputText& output) { PrintYearView(output, 2012, "2012"); });
-}
-BENCHMARK(YearViewIntoMemory);
-
+// The argument stage alone, which every run takes, rejected or not.
 void ArgumentStage(benchmark::State& state) {
   std::string tail = "5 2012";
   for (auto _ : state) {

@@ -1,8 +1,8 @@
-// A command tail through the whole core as the program runs it: fields, checks, then either the
-// rejection or the chosen view, into memory. Whatever the bytes, the outcome must be a calendar
-// that reads back right with status 0, or exactly the message of a rejection with status 1 or 2,
-// and it must be the outcome that a decision made apart from the program's code gives;
-// anything else aborts, which the fuzzer reports with the input.
+// A command tail through the whole core as the program runs it, in its one pure step: fields,
+// checks, then either the rejection or the chosen view, into memory. Whatever the bytes, the
+// outcome must be a calendar that reads back right with status 0, or exactly the message of a
+// rejection with status 1 or 2, and it must be the outcome that a decision made apart from the
+// program's code gives; anything else aborts, which the fuzzer reports with the input.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,6 @@
 #include <string>
 #include <string_view>
 
-#include "arguments.h"
 #include "program_flow.h"
 #include "reference_decision.h"
 #include "support/view_check.h"
@@ -40,39 +39,39 @@ inline std::string_view TitleText(std::string_view output, std::size_t line) {
   return output.substr(start, output.find_last_not_of(' ') + 1 - start);
 }
 
+// A fixed today, 5 March 2024, for the tails that fall back on it.
+inline CivilDate FixedToday() {
+  return {2024, 3, 5};
+}
+
 inline void CheckWholeCore(std::string_view commandTail) {
-  const CommandFields fields = SplitCommandFields(commandTail);
-  const ArgumentStatus status = ValidateArguments(FieldText(fields, 1), FieldText(fields, 2));
-  const int exitStatus = ExitStatusOf(status);
-  Require(exitStatus >= 0 && exitStatus <= 2, "status out of range");
+  const RunOutcome run = RunCalendarCommand(commandTail, FixedToday);
 
   // The same tail decided apart from the program's code, with the same fixed today.
   const ReferenceDecision expected = DecideReference(commandTail, {3, 2024});
+  // Details are left to the input that the fuzzer reports, so that a passing run builds no text.
+  Require(run.exitStatus == expected.exitStatus, "status");
+  // The fields as cut, a stage that the outcome shows only in part.
+  const CommandFields fields = SplitCommandFields(commandTail);
   Require(FieldText(fields, 1) == expected.first, "field 1", FieldText(fields, 1));
   Require(FieldText(fields, 2) == expected.second, "field 2", FieldText(fields, 2));
-  // Details are left to the input that the fuzzer reports, so that a passing run builds no text.
-  Require(exitStatus == expected.exitStatus, "status");
-  // The message is "Bad number - " and this field, as checked below.
-  Require(exitStatus == 0 ||
-              FieldText(fields, static_cast<std::size_t>(exitStatus)) == expected.rejected,
-          "not the field the rules name");
 
-  if (status != ArgumentStatus::Accepted) {
-    const Rejection rejection = ReportBadNumber(status, fields);
-    Require(rejection.exitStatus == exitStatus, "rejection status");
-    Require(
-        rejection.message ==
-            "Bad number - " + std::string(FieldText(fields, static_cast<std::size_t>(exitStatus))),
-        "message", rejection.message);
-    const std::string fault = TerminalFault(ShownOnTerminal(rejection.message));
+  if (run.exitStatus != 0) {
+    constexpr std::string_view Prefix = "Bad number - ";
+    const std::string_view message = run.message.View();
+    Require(message.starts_with(Prefix) && message.substr(Prefix.size()) == expected.rejected,
+            "message", message);
+    Require(run.calendar.View().empty(), "a calendar beside the message");
+    const std::string fault = TerminalFault(ShownOnTerminal(message));
     Require(fault.empty(), "shown on a terminal", fault);
     return;
   }
 
-  // A fixed today, 5 March 2024, for the tails that fall back on it.
-  const CalendarChoice choice = ResolveMonthAndYear(fields, [] { return TodayText({2024, 3, 5}); });
-  OutputText output;
-  PrintCalendar(output, choice, FieldText(fields, 1));
+  Require(run.message.View().empty(), "a message beside the calendar", run.message.View());
+  const std::string_view output = run.calendar.View();
+  // The month and year values chosen, a stage that the calendar shows only as a grid.
+  const TextBuffer today = TodayText(FixedToday());
+  const CalendarChoice choice = ResolveMonthAndYear(fields, today.View());
   Require(choice.month == expected.month, "month");
   Require(choice.year == expected.year, "year");
   const std::string_view title = TitleText(output, choice.month >= 13 ? YearTitleLine : 0);

@@ -20,7 +20,7 @@ namespace calgrid::fuzz {
 inline std::string ShownOnTerminal(std::string_view text) {
   const auto exact = std::make_unique<char[]>(text.size());
   std::copy(text.begin(), text.end(), exact.get());
-  return ShowControlCharacters({exact.get(), text.size()});
+  return std::string(ShowControlCharacters({exact.get(), text.size()}).View());
 }
 
 // Empty when the text is safe, else what is wrong and where.

@@ -1,16 +1,16 @@
+// The argument stage's texts: the command tail joined from the arguments, the rejection
+// message, and the month and year that accepted fields name.
 #include "arguments.h"
-
-#include <algorithm>
-#include <array>
-#include <charconv>
 
 namespace calgrid {
 
-std::string CommandTailFromArguments(std::span<const char* const> arguments) {
-  std::string tail;
+TextBuffer CommandTailFromArguments(std::span<const char* const> arguments) {
+  std::size_t size = arguments.empty() ? 0 : arguments.size() - 1;  // the blanks between
+  for (const char* argument : arguments) size += std::string_view(argument).size();
+  TextBuffer tail = ReserveText(size);
   for (std::size_t i = 0; i < arguments.size(); ++i) {
-    if (i > 0) tail.push_back(' ');
-    tail.append(arguments[i]);
+    if (i > 0) AppendText(tail, " ");
+    AppendText(tail, arguments[i]);
   }
   return tail;
 }
@@ -18,34 +18,24 @@ std::string CommandTailFromArguments(std::span<const char* const> arguments) {
 Rejection ReportBadNumber(ArgumentStatus status, const CommandFields& fields) {
   const std::string_view field =
       FieldText(fields, status == ArgumentStatus::FirstFieldRejected ? 1 : 2);
-  std::string message = "Bad number - ";
-  message.append(field);
-  return {std::move(message), ExitStatusOf(status)};
+  return {MakeText("Bad number - ", field), ExitStatusOf(status)};
 }
 
-void AppendDecimal(std::string& text, std::int32_t value, std::size_t width) {
-  std::array<char, 16> digits{};
-  const auto result =
-      std::to_chars(digits.data(), digits.data() + digits.size(), value < 0 ? 0 : value);
-  const auto length = static_cast<std::size_t>(result.ptr - digits.data());
-  if (length < width) text.append(width - length, '0');
-  text.append(digits.data(), length);
-}
-
-CalendarChoice ResolveMonthAndYear(const CommandFields& fields, TodayTextReader readTodayText) {
+CalendarChoice ResolveMonthAndYear(const CommandFields& fields, std::string_view todayText) {
   const std::string_view first = FieldText(fields, 1);
   const std::string_view second = FieldText(fields, 2);
   if (first.empty() && second.empty()) {
     // "MM-DD-YYYY": the month from the first two characters, the year from the seventh on.
-    const std::string todayText = readTodayText();
-    const std::string_view today = todayText;
-    const std::string_view todayYear = today.substr(std::min<std::size_t>(6, today.size()));
-    return {FieldValue(today.substr(0, 2)), FieldValue(todayYear), std::string(todayYear)};
+    const std::string_view todayMonth(todayText.data(), std::min<std::size_t>(2, todayText.size()));
+    std::string_view todayYear = todayText;
+    todayYear.remove_prefix(std::min<std::size_t>(6, todayText.size()));
+    return {FieldValue(todayMonth), FieldValue(todayYear), todayYear};
   }
-  const std::int32_t year = FieldValue(second);
-  std::string yearText;
-  if (year != 0) AppendDecimal(yearText, year, 1);  // digits only: leading zeros go
-  return {FieldValue(first), year, std::move(yearText)};
+  // The digits of the year, as the title shows them: without leading zeros. An accepted second
+  // field is empty (a whole year) or a year from 1753 to 3999.
+  std::string_view yearText = second;
+  yearText.remove_prefix(std::min(yearText.find_first_not_of('0'), yearText.size()));
+  return {FieldValue(first), FieldValue(second), yearText};
 }
 
 }  // namespace calgrid

@@ -9,8 +9,9 @@
 #include <cstdint>
 #include <limits>
 #include <span>
-#include <string>
 #include <string_view>
+
+#include "text_buffer.h"
 
 namespace calgrid {
 
@@ -28,7 +29,7 @@ struct CommandFields {
 
 // The arguments after the program name, joined with one blank each, so that a blank inside an
 // argument stays a delimiter just as one between arguments is.
-std::string CommandTailFromArguments(std::span<const char* const> arguments);
+TextBuffer CommandTailFromArguments(std::span<const char* const> arguments);
 
 // A whole Windows command line less its program name: a name in double quotes runs to the next
 // quote; an unquoted one to the first character of code 32 or below. Blanks after the name are
@@ -47,7 +48,9 @@ constexpr std::string_view CommandTailFromCommandLine(std::string_view commandLi
     while (start < commandLine.size() && code(start) > ' ') ++start;
   }
   while (start < commandLine.size() && commandLine[start] == ' ') ++start;
-  return commandLine.substr(start);
+  std::string_view tail = commandLine;
+  tail.remove_prefix(start);
+  return tail;
 }
 
 static_assert(CommandTailFromCommandLine("calgrid.exe\t5 2012") == "\t5 2012");
@@ -56,20 +59,13 @@ constexpr CommandFields SplitCommandFields(std::string_view commandTail) noexcep
   return {commandTail};
 }
 
-// Always at least one: one more than there are delimiters.
-constexpr std::size_t FieldCount(const CommandFields& fields) noexcept {
-  return 1 + static_cast<std::size_t>(std::count_if(
-                 fields.commandTail.begin(), fields.commandTail.end(),
-                 [](char c) { return FieldDelimiters.find(c) != std::string_view::npos; }));
-}
-
 // Field n, counted from 1: the characters between delimiters n-1 and n, untrimmed. A field
 // beyond the end reads as empty.
 constexpr std::string_view FieldText(const CommandFields& fields, std::size_t n) noexcept {
   std::string_view rest = fields.commandTail;
   for (std::size_t k = 1;; ++k) {
     const std::size_t end = rest.find_first_of(FieldDelimiters);
-    if (k == n) return rest.substr(0, end);
+    if (k == n) return {rest.data(), std::min(end, rest.size())};
     if (end == std::string_view::npos) return {};
     rest.remove_prefix(end + 1);
   }
@@ -77,7 +73,7 @@ constexpr std::string_view FieldText(const CommandFields& fields, std::size_t n)
 
 static_assert(FieldText(SplitCommandFields("5,,2012"), 2).empty());
 static_assert(FieldText(SplitCommandFields("5,,2012"), 3) == "2012");
-static_assert(FieldCount(SplitCommandFields(" ,;")) == 4);
+static_assert(FieldText(SplitCommandFields("a b,c;d"), 4) == "d");
 
 constexpr bool IsDigits(std::string_view text) noexcept {
   return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -130,7 +126,7 @@ constexpr int ExitStatusOf(ArgumentStatus status) noexcept {
 }
 
 struct Rejection {
-  std::string message;  // "Bad number - " and the field exactly as typed, with no line end
+  TextBuffer message;  // "Bad number - " and the field exactly as typed, with no line end
   int exitStatus;
 };
 
@@ -138,18 +134,13 @@ struct Rejection {
 Rejection ReportBadNumber(ArgumentStatus status, const CommandFields& fields);
 
 struct CalendarChoice {
-  std::int32_t month;  // 1..12, or 13 and more: the whole year of that number
-  std::int32_t year;   // the year of a single month; 0 with a whole year
-  std::string yearText;
+  std::int32_t month;         // 1..12, or 13 and more: the whole year of that number
+  std::int32_t year;          // the year of a single month; 0 with a whole year
+  std::string_view yearText;  // digits of the year, from the second field or from todayText
 };
 
-// For accepted fields only. With fields 1 and 2 both empty the choice is today's month, and
-// only then is readTodayText called, once.
-using TodayTextReader = std::string (*)();
-CalendarChoice ResolveMonthAndYear(const CommandFields& fields, TodayTextReader readTodayText);
-
-// Appends value in decimal, zero padded on the left to at least width digits; a negative value,
-// which nothing here gives, as 0.
-void AppendDecimal(std::string& text, std::int32_t value, std::size_t width);
+// For accepted fields only. With fields 1 and 2 both empty the choice is the month of
+// todayText, "MM-DD-YYYY", which is read only then.
+CalendarChoice ResolveMonthAndYear(const CommandFields& fields, std::string_view todayText);
 
 }  // namespace calgrid

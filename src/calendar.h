@@ -1,6 +1,8 @@
 // Gregorian calendar arithmetic: the length of a month and the weekday of a date.
-// Valid for every year from 1 on (the program asks for 1752 to 3999 and today's year);
-// the Gregorian leap rule applies to every year, with no change-over from the Julian calendar.
+// Valid for every year from 1 on. The program shows the years 1753 to 3999 and today's;
+// DayOfWeek reckons January and February with the year before, so January 1753 computes with
+// 1752. The Gregorian leap rule applies to every year, with no change-over from the Julian
+// calendar.
 // Example: DayOfWeek(2012, 5, 1) == Weekday 3 (Tuesday); DaysInMonth(2000, 2) == 29.
 #pragma once
 
@@ -11,6 +13,13 @@ namespace calgrid {
 
 // Months run 1 (January) to 12 (December); weekdays 1 (Sunday) to 7 (Saturday).
 inline constexpr std::int32_t MonthsPerYear = 12;
+
+// A day of the calendar, as a clock gives it.
+struct CivilDate {
+  std::int32_t year;
+  std::int32_t month;  // 1..12
+  std::int32_t day;    // 1..31
+};
 
 // Days of each month in a common year, indexed by month - 1; February is mended by the leap rule.
 inline constexpr std::array<std::int32_t, MonthsPerYear> MonthLengths = {31, 28, 31, 30, 31, 30,

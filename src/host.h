@@ -4,10 +4,10 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <string_view>
 
-#include "program_flow.h"
+#include "calendar.h"
+#include "text_buffer.h"
 
 namespace calgrid {
 
@@ -22,14 +22,14 @@ struct ConsoleChannel {
 ConsoleChannel FindConsoleChannel();
 
 // The command line less the program name, as one text.
-std::string ReadCommandTail(int argc, const char* const* argv);
+TextBuffer ReadCommandTail(int argc, const char* const* argv);
 
 CivilDate ReadLocalDate();
 
 // Writes all of bytes to standard output, as few writes as the platform allows. A reader that
 // has gone is no failure: nobody is left to miss the calendar. Any other failure gives the
 // system's description of it; success gives an empty text.
-std::string WriteStandardOutput(std::string_view bytes);
+TextBuffer WriteStandardOutput(std::string_view bytes);
 
 // The message, then the end of its line, on the channel; nothing when there is no channel.
 void WriteConsoleLine(const ConsoleChannel& channel, std::string_view message);

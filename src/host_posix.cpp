@@ -1,3 +1,5 @@
+// The POSIX host: the arguments as the command tail, the local date from the clock and TZ,
+// standard output written whole, and messages on whichever of the two streams is a terminal.
 #include <poll.h>
 #include <unistd.h>
 
@@ -8,6 +10,7 @@
 #include <ctime>
 #include <span>
 
+#include "arguments.h"
 #include "host.h"
 #include "terminal_text.h"
 
@@ -51,7 +54,7 @@ ConsoleChannel FindConsoleChannel() {
   return {-1, false};
 }
 
-std::string ReadCommandTail(int argc, const char* const* argv) {
+TextBuffer ReadCommandTail(int argc, const char* const* argv) {
   if (argc < 2) return {};
   return CommandTailFromArguments(std::span(argv + 1, static_cast<std::size_t>(argc - 1)));
 }
@@ -65,19 +68,20 @@ CivilDate ReadLocalDate() {
   return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
 
-std::string WriteStandardOutput(std::string_view bytes) {
+TextBuffer WriteStandardOutput(std::string_view bytes) {
   // A reader that has gone must show up as EPIPE here, not end the program.
   static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
   const int error = WriteAll(STDOUT_FILENO, bytes);
   if (error == 0 || error == EPIPE) return {};
-  return std::strerror(error);
+  return MakeText(std::strerror(error));
 }
 
 void WriteConsoleLine(const ConsoleChannel& channel, std::string_view message) {
   if (!channel.present) return;
-  std::string line = ShowControlCharacters(message);
-  line.push_back('\n');  // the terminal's own line discipline adds the carriage return
-  WriteAll(static_cast<int>(channel.handle), line);
+  TextBuffer line = ReserveText(MostShownPerByte * message.size() + 1);
+  AppendShownText(line, message);
+  AppendText(line, "\n");  // the terminal's own line discipline adds the carriage return
+  WriteAll(static_cast<int>(channel.handle), line.View());
 }
 
 }  // namespace calgrid

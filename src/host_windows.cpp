@@ -6,9 +6,10 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <string>
-#include <vector>
+#include <array>
+#include <memory>
 
+#include "arguments.h"
 #include "host.h"
 
 namespace calgrid {
@@ -53,33 +54,44 @@ void WriteConsoleMessage(HANDLE console, const CONSOLE_SCREEN_BUFFER_INFO& info,
   while (!text.empty()) {
     const auto room = static_cast<std::size_t>(info.dwSize.X - cursor.X);
     const std::size_t n = std::min(room, text.size());
-    std::vector<CHAR_INFO> cells(n);
+    const auto cells = std::make_unique<CHAR_INFO[]>(n);
     for (std::size_t i = 0; i < n; ++i) {
       cells[i].Char.AsciiChar = text[i];
       cells[i].Attributes = MessageColours;
     }
     const auto count = static_cast<SHORT>(n);
     SMALL_RECT region = {cursor.X, cursor.Y, static_cast<SHORT>(cursor.X + count - 1), cursor.Y};
-    WriteConsoleOutputA(console, cells.data(), COORD{count, 1}, COORD{0, 0}, &region);
+    WriteConsoleOutputA(console, cells.get(), COORD{count, 1}, COORD{0, 0}, &region);
     cursor.X = static_cast<SHORT>(cursor.X + count);
     text.remove_prefix(n);
     if (cursor.X >= info.dwSize.X) NextRow(console, info, cursor);
   }
 }
 
-std::string DescriptionOf(DWORD error) {
+// "error " and the number, for a code that the system has no text for.
+TextBuffer ErrorNumberText(DWORD error) {
+  std::array<char, 10> digits{};  // 4294967295 has ten
+  std::size_t start = digits.size();
+  do {
+    digits[--start] = static_cast<char>('0' + error % 10);
+    error /= 10;
+  } while (error != 0);
+  return MakeText("error ", {digits.data() + start, digits.size() - start});
+}
+
+TextBuffer DescriptionOf(DWORD error) {
   char* text = nullptr;
   const DWORD length = FormatMessageA(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
       nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-  std::string description =
-      length > 0 ? std::string(text, length) : "error " + std::to_string(error);
-  LocalFree(text);
+  std::string_view description(text, length);
   // The system's texts end in a line end, which the console line supplies itself.
   while (!description.empty() && (description.back() == '\n' || description.back() == '\r')) {
-    description.pop_back();
+    description.remove_suffix(1);
   }
-  return description;
+  TextBuffer result = length > 0 ? MakeText(description) : ErrorNumberText(error);
+  LocalFree(text);
+  return result;
 }
 
 }  // namespace
@@ -95,9 +107,9 @@ ConsoleChannel FindConsoleChannel() {
   return {0, false};
 }
 
-std::string ReadCommandTail(int /*argc*/, const char* const* /*argv*/) {
+TextBuffer ReadCommandTail(int /*argc*/, const char* const* /*argv*/) {
   const char* commandLine = GetCommandLineA();
-  return std::string(CommandTailFromCommandLine(commandLine != nullptr ? commandLine : ""));
+  return MakeText(CommandTailFromCommandLine(commandLine != nullptr ? commandLine : ""));
 }
 
 CivilDate ReadLocalDate() {
@@ -106,7 +118,7 @@ CivilDate ReadLocalDate() {
   return {now.wYear, now.wMonth, now.wDay};
 }
 
-std::string WriteStandardOutput(std::string_view bytes) {
+TextBuffer WriteStandardOutput(std::string_view bytes) {
   HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
   while (!bytes.empty()) {
     const auto chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1U << 30));

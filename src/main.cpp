@@ -1,9 +1,6 @@
-// calgrid: prints the calendar of a month or a year, or today's month.
+// calgrid: prints the calendar of a month or a year, or today's month. The host's part of the
+// run only: the command tail in, the calendar or the message out, the exit status.
 
-#include <array>
-#include <cstddef>
-
-#include "arguments.h"
 #include "host.h"
 #include "program_flow.h"
 
@@ -12,34 +9,19 @@ namespace {
 // A write to standard output failed for a reason other than a reader that has gone.
 constexpr int WriteFailedStatus = 3;
 
-std::string ReadTodayText() {
-  return calgrid::TodayText(calgrid::ReadLocalDate());
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace calgrid;
-  const std::string commandTail = ReadCommandTail(argc, argv);
-  const CommandFields fields = SplitCommandFields(commandTail);
-  const ArgumentStatus status = ValidateArguments(FieldText(fields, 1), FieldText(fields, 2));
-  if (status != ArgumentStatus::Accepted) {
-    const Rejection rejection = ReportBadNumber(status, fields);
-    WriteConsoleLine(FindConsoleChannel(), rejection.message);
-    return rejection.exitStatus;
+  const TextBuffer commandTail = ReadCommandTail(argc, argv);
+  const RunOutcome run = RunCalendarCommand(commandTail.View(), ReadLocalDate);
+  if (run.exitStatus != 0) {
+    WriteConsoleLine(FindConsoleChannel(), run.message.View());
+    return run.exitStatus;
   }
-
-  const CalendarChoice choice = ResolveMonthAndYear(fields, ReadTodayText);
-  // Room for a year view on the stack; only a year typed with thousands of leading zeros
-  // needs the heap.
-  std::array<std::byte, 4096> storage;
-  OutputArena arena{storage};
-  OutputText output{ArenaAllocator<char>(&arena)};
-  PrintCalendar(output, choice, FieldText(fields, 1));
-
-  const std::string writeError = WriteStandardOutput(output);
-  if (!writeError.empty()) {
-    WriteConsoleLine(FindConsoleChannel(), "Write error - " + writeError);
+  const TextBuffer writeError = WriteStandardOutput(run.calendar.View());
+  if (writeError.size != 0) {
+    WriteConsoleLine(FindConsoleChannel(), MakeText("Write error - ", writeError.View()).View());
     return WriteFailedStatus;
   }
   return 0;

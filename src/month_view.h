@@ -125,7 +125,8 @@ constexpr std::array<char, LineWidth> MonthTitle(std::int32_t month,
 }
 
 // The eight lines of one month: title, weekday heading, six week rows, 20 characters each.
-void PrintMonthView(OutputText& output, std::int32_t year, std::int32_t month,
-                    std::string_view yearText);
+inline constexpr std::size_t MonthViewSize =
+    (2 + static_cast<std::size_t>(GridRows)) * OutputLineSize(LineWidth);
+TextBuffer PrintMonthView(std::int32_t year, std::int32_t month, std::string_view yearText);
 
 }  // namespace calgrid

@@ -1,71 +1,27 @@
-// The calendar as it goes to standard output: one buffer of lines, each ended by carriage
-// return and line feed, whatever the platform. The host writes the whole buffer at once.
+// The calendar as it goes to standard output: lines, each ended by carriage return and line
+// feed whatever the platform, in one text that the host writes at once. A view works out the
+// size of all its lines first, so that its text is taken once, at exactly that size.
 // Example: WriteOutputLine(out, " ") appends the three bytes 32 13 10.
 #pragma once
 
 #include <cstddef>
-#include <memory>
-#include <new>
-#include <span>
-#include <string>
 #include <string_view>
+
+#include "text_buffer.h"
 
 namespace calgrid {
 
-// Storage that a run's output takes first, so that the common run allocates nothing from the
-// heap; what does not fit (a year typed with thousands of leading zeros) comes from the heap.
-struct OutputArena {
-  std::span<std::byte> storage;
-  std::size_t used = 0;
-};
+inline constexpr std::string_view LineEnd = "\r\n";
 
-// A bump allocator over an OutputArena, or the plain heap without one. Nothing taken from the
-// arena is given back: a run builds one text and ends.
-template <typename T>
-struct ArenaAllocator {
-  using value_type = T;
-  OutputArena* arena = nullptr;
-
-  ArenaAllocator() noexcept = default;
-  explicit ArenaAllocator(OutputArena* from) noexcept : arena(from) {}
-  // Rebinding to another type converts implicitly, as the standard library expects.
-  template <typename U>
-  // cppcheck-suppress noExplicitConstructor
-  explicit(false) ArenaAllocator(const ArenaAllocator<U>& other) noexcept : arena(other.arena) {}
-
-  // The standard library calls these by their own names.
-  T* allocate(std::size_t n) {  // NOLINT(readability-identifier-naming)
-    if (arena != nullptr) {
-      const std::size_t start = (arena->used + alignof(T) - 1) / alignof(T) * alignof(T);
-      if (start <= arena->storage.size() && n <= (arena->storage.size() - start) / sizeof(T)) {
-        arena->used = start + n * sizeof(T);
-        return reinterpret_cast<T*>(arena->storage.data() + start);
-      }
-    }
-    return std::allocator<T>{}.allocate(n);
-  }
-
-  void deallocate(T* p, std::size_t n) noexcept {  // NOLINT(readability-identifier-naming)
-    const auto* bytes = reinterpret_cast<const std::byte*>(p);
-    if (arena != nullptr && bytes >= arena->storage.data() &&
-        bytes < arena->storage.data() + arena->storage.size()) {
-      return;
-    }
-    std::allocator<T>{}.deallocate(p, n);
-  }
-};
-
-template <typename T, typename U>
-bool operator==(const ArenaAllocator<T>& a, const ArenaAllocator<U>& b) noexcept {
-  return a.arena == b.arena;
+// The bytes a line of width characters takes with its end.
+constexpr std::size_t OutputLineSize(std::size_t width) noexcept {
+  return width + LineEnd.size();
 }
 
-using OutputText = std::basic_string<char, std::char_traits<char>, ArenaAllocator<char>>;
-
 // The one place that knows how a calendar line ends. Trailing blanks stay as they are.
-inline void WriteOutputLine(OutputText& output, std::string_view line) {
-  output.append(line);
-  output.append("\r\n");
+inline void WriteOutputLine(TextBuffer& output, std::string_view line) noexcept {
+  AppendText(output, line);
+  AppendText(output, LineEnd);
 }
 
 }  // namespace calgrid

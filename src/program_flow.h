@@ -1,28 +1,37 @@
-// The main routine's own pure steps, between the argument stage and the host: today's local
-// date as the text the month and year are read from, and the choice of view.
-// Example: TodayText({2024, 3, 5}) == "03-05-2024"; a choice of month 2012 prints that year.
+// The main routine as one pure step: the command tail in, and out what the run does, the bytes
+// of a calendar or the message of a rejection, with the exit status. In order: the fields,
+// their checks, the report of a rejected one; else the month and year, from today's local date
+// when no field names them, and the view that the choice selects.
+// Example: RunCalendarCommand("5 2012", ReadLocalDate) gives May 2012 in 176 bytes, status 0.
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 #include "arguments.h"
-#include "output_lines.h"
+#include "calendar.h"
+#include "text_buffer.h"
 
 namespace calgrid {
 
-struct CivilDate {
-  std::int32_t year;
-  std::int32_t month;  // 1..12
-  std::int32_t day;    // 1..31
+// Today as "MM-DD-YYYY", each number zero padded to its width; a year past 9999 in full.
+TextBuffer TodayText(const CivilDate& today);
+
+// The view the choice names: a whole year for a month value of 13 or more, else one month.
+// firstField is the year as typed, for the year view's title.
+TextBuffer PrintCalendar(const CalendarChoice& choice, std::string_view firstField);
+
+// Today's local date, as the host reads it.
+using LocalDateReader = CivilDate (*)();
+
+struct RunOutcome {
+  int exitStatus;       // 0 after a calendar, 1 or 2 after a rejected field
+  TextBuffer calendar;  // for standard output: the whole view; empty after a rejection
+  TextBuffer message;   // for the terminal, with no line end; empty after a calendar
 };
 
-// Today as "MM-DD-YYYY", each number zero padded to its width.
-std::string TodayText(const CivilDate& today);
-
-// The view the choice names, into output: a whole year for a month value of 13 or more, else
-// one month. firstField is the year as typed, for the year view's title.
-void PrintCalendar(OutputText& output, const CalendarChoice& choice, std::string_view firstField);
+// The whole run but the host's part. readLocalDate is called once when fields 1 and 2 are both
+// empty, and not at all otherwise: only then does the run need the clock and the time zone.
+RunOutcome RunCalendarCommand(std::string_view commandTail, LocalDateReader readLocalDate);
 
 }  // namespace calgrid

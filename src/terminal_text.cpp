@@ -1,13 +1,17 @@
+// A field as a terminal is to be shown it: control characters in caret notation, the rest as
+// typed.
 #include "terminal_text.h"
+
+#include <array>
 
 namespace calgrid {
 namespace {
 
 // 0 -> ^@, 27 -> ^[, 31 -> ^_, 127 -> ^?: the code with bit 6 flipped names a printable
 // character for every C0 code and for DEL.
-void AppendCaretForm(std::string& shown, unsigned char code) {
-  shown.push_back('^');
-  shown.push_back(static_cast<char>(code ^ 0x40));
+void AppendCaretForm(TextBuffer& shown, unsigned char code) {
+  const std::array<char, 2> caretForm = {'^', static_cast<char>(code ^ 0x40)};
+  AppendText(shown, {caretForm.data(), caretForm.size()});
 }
 
 constexpr bool IsC1(unsigned char code) {
@@ -16,10 +20,8 @@ constexpr bool IsC1(unsigned char code) {
 
 }  // namespace
 
-std::string ShowControlCharacters(std::string_view text) {
+void AppendShownText(TextBuffer& shown, std::string_view text) {
   constexpr unsigned char Delete = 0x7F;
-  std::string shown;
-  shown.reserve(text.size());
   while (!text.empty()) {
     const std::size_t length = WellFormedLength(text);
     const std::size_t taken = length == 0 ? 1 : length;
@@ -29,17 +31,22 @@ std::string ShowControlCharacters(std::string_view text) {
     const bool c1InUtf8 = length == 2 && first == 0xC2 && IsC1(second);
     const bool c1Alone = length == 0 && IsC1(first);
     if (c1InUtf8 || c1Alone) {
-      shown.append("M-");
+      AppendText(shown, "M-");
       AppendCaretForm(shown, static_cast<unsigned char>((c1InUtf8 ? second : first) - 0x80));
     } else if ((first < 0x20 && first != '\t') || first == Delete) {
       AppendCaretForm(shown, first);
     } else {
       // A sequence passes whole, so that its continuation bytes are never taken for C1 codes;
       // a byte that begins none passes alone, and the scan goes on at the next byte.
-      shown.append(text.substr(0, taken));
+      AppendText(shown, {text.data(), taken});
     }
     text.remove_prefix(taken);
   }
+}
+
+TextBuffer ShowControlCharacters(std::string_view text) {
+  TextBuffer shown = ReserveText(MostShownPerByte * text.size());
+  AppendShownText(shown, text);
   return shown;
 }
 

@@ -10,8 +10,9 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
 #include <string_view>
+
+#include "text_buffer.h"
 
 namespace calgrid {
 
@@ -56,6 +57,12 @@ static_assert(WellFormedLength("\xc0\x9b") == 0);          // ESC, overlong
 static_assert(WellFormedLength("\xed\xa0\x80") == 0);      // U+D800, a surrogate
 static_assert(WellFormedLength("\xf4\x90\x80\x80") == 0);  // beyond U+10FFFF
 
-std::string ShowControlCharacters(std::string_view text);
+// No byte shows as more than four characters: a lone C1 byte as "M-^[".
+inline constexpr std::size_t MostShownPerByte = 4;
+
+// Appends text as shown; shown has room for MostShownPerByte characters a byte of text.
+void AppendShownText(TextBuffer& shown, std::string_view text);
+
+TextBuffer ShowControlCharacters(std::string_view text);
 
 }  // namespace calgrid

@@ -1,3 +1,4 @@
+// The year view: twelve month grids laid out first, then set side by side in four quarters.
 #include "year_view.h"
 
 #include "month_view.h"
@@ -6,31 +7,37 @@ namespace calgrid {
 namespace {
 
 constexpr std::size_t QuarterRowWidth = 66;
-constexpr std::size_t YearTitleIndent = 32;
+constexpr std::string_view YearTitleIndent = "                                ";
 // Where each month of a quarter starts in a QuarterRow: 20 columns a month, 3 blanks between.
 constexpr std::array<std::size_t, 3> QuarterColumns = {1, 24, 47};
 
+static_assert(YearTitleIndent.size() == 32);
 static_assert(QuarterHeader.size() == QuarterRowWidth);
 static_assert(QuarterTitles[0].size() == 59);
 
+// Seven spacer lines, the title, and four quarters of a title, a heading and six rows.
+constexpr std::size_t YearViewSize(std::string_view firstField) noexcept {
+  return 7 * OutputLineSize(SpacerLine.size()) +
+         OutputLineSize(YearTitleIndent.size() + firstField.size()) +
+         QuarterTitles.size() *
+             (OutputLineSize(QuarterTitles[0].size()) +
+              (1 + static_cast<std::size_t>(GridRows)) * OutputLineSize(QuarterRowWidth));
+}
+
+static_assert(YearViewSize("2012") == 2207);
+
 }  // namespace
 
-void PrintYearView(OutputText& output, std::int32_t year, std::string_view firstField) {
+TextBuffer PrintYearView(std::int32_t year, std::string_view firstField) {
   // All twelve grids first: the view is laid out before any of it is written.
   std::array<MonthGrid, MonthsPerYear> grids{};
   for (std::int32_t month = 1; month <= MonthsPerYear; ++month) {
     grids[static_cast<std::size_t>(month - 1)] = BuildMonthGrid(year, month);
   }
 
-  // Seven spacer lines, the title, and four quarters of a title, a heading and six rows; each
-  // line with its two-byte end.
-  output.reserve(output.size() + 7 * (SpacerLine.size() + 2) +
-                 (YearTitleIndent + firstField.size() + 2) +
-                 QuarterTitles.size() *
-                     (QuarterTitles[0].size() + 2 + (1 + GridRows) * (QuarterRowWidth + 2)));
-
+  TextBuffer output = ReserveText(YearViewSize(firstField));
   for (int i = 0; i < 3; ++i) WriteOutputLine(output, SpacerLine);
-  output.append(YearTitleIndent, ' ');  // the title line, written in place
+  AppendText(output, YearTitleIndent);  // the title line, written in place
   WriteOutputLine(output, firstField);
   WriteOutputLine(output, SpacerLine);
 
@@ -48,6 +55,7 @@ void PrintYearView(OutputText& output, std::int32_t year, std::string_view first
     }
   }
   for (int i = 0; i < 3; ++i) WriteOutputLine(output, SpacerLine);
+  return output;
 }
 
 }  // namespace calgrid

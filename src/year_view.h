@@ -1,7 +1,7 @@
 // The year view: a title with the year as it was typed, then four quarters of three months side
 // by side, each under a line of abbreviations and a line of weekday headings; 40 lines in all.
 // Every week row is a GridRow of that month's MonthGrid; this view only sets them side by side.
-// Example: PrintYearView(out, 2012, "2012") appends 2207 bytes.
+// Example: PrintYearView(2012, "2012") gives 2207 bytes.
 #pragma once
 
 #include <array>
@@ -24,6 +24,6 @@ inline constexpr std::string_view QuarterHeader =
     " S  M Tu  W Th  F  S    S  M Tu  W Th  F  S    S  M Tu  W Th  F  S";
 
 // year is a year from 1 on; firstField is shown after 32 blanks exactly as typed.
-void PrintYearView(OutputText& output, std::int32_t year, std::string_view firstField);
+TextBuffer PrintYearView(std::int32_t year, std::string_view firstField);
 
 }  // namespace calgrid

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "program_flow.h"
+
 namespace calgrid {
 namespace {
 
@@ -19,9 +21,9 @@ constexpr auto Second = ArgumentStatus::SecondFieldRejected;
 // Today, for every row that falls back on it: 5 March 2024. Counted, since the clock is to
 // be read only when no field names a month or year.
 int todayReads = 0;
-std::string Today() {
+CivilDate Today() {
   ++todayReads;
-  return "03-05-2024";
+  return {2024, 3, 5};
 }
 
 const std::string TwentyNines(20, '9');
@@ -96,22 +98,27 @@ TEST(CommandArguments, EveryTailGivesItsFieldsStatusAndChoice) {
   };
   const auto check = [](const TailCase& c) {
     SCOPED_TRACE("tail \"" + c.tail + "\"");
+    todayReads = 0;
+    const RunOutcome run = RunCalendarCommand(c.tail, Today);
+    EXPECT_EQ(todayReads, c.status == Accepted && c.first.empty() && c.second.empty() ? 1 : 0);
+    // The stages in between, for what the outcome shows only in part or not at all: the fields
+    // as cut, the status apart from the exit status, and the month and year values chosen.
     const CommandFields fields = SplitCommandFields(c.tail);
     EXPECT_EQ(FieldText(fields, 1), c.first);
     EXPECT_EQ(FieldText(fields, 2), c.second);
-    const ArgumentStatus status = ValidateArguments(FieldText(fields, 1), FieldText(fields, 2));
-    ASSERT_EQ(status, c.status);
-    if (status == Accepted) {
-      todayReads = 0;
-      const CalendarChoice choice = ResolveMonthAndYear(fields, Today);
-      EXPECT_EQ(todayReads, c.first.empty() && c.second.empty() ? 1 : 0);
+    ASSERT_EQ(ValidateArguments(FieldText(fields, 1), FieldText(fields, 2)), c.status);
+    if (c.status == Accepted) {
+      EXPECT_EQ(run.exitStatus, 0);
+      EXPECT_EQ(run.message.View(), "");
+      EXPECT_NE(run.calendar.View(), "");
+      const CalendarChoice choice = ResolveMonthAndYear(fields, "03-05-2024");
       EXPECT_EQ(choice.month, c.month);
       EXPECT_EQ(choice.year, c.year);
       EXPECT_EQ(choice.yearText, c.yearText);
     } else {
-      const Rejection rejection = ReportBadNumber(status, fields);
-      EXPECT_EQ(rejection.message, "Bad number - " + (status == First ? c.first : c.second));
-      EXPECT_EQ(rejection.exitStatus, status == First ? 1 : 2);
+      EXPECT_EQ(run.message.View(), "Bad number - " + (c.status == First ? c.first : c.second));
+      EXPECT_EQ(run.exitStatus, c.status == First ? 1 : 2);
+      EXPECT_EQ(run.calendar.View(), "");
     }
   };
   // Leading zeros never change a decision, however many: every row again with more zeros
@@ -133,10 +140,11 @@ TEST(CommandArguments, EveryTailGivesItsFieldsStatusAndChoice) {
   }
 }
 
-std::vector<std::string_view> AllFields(const CommandFields& fields) {
-  std::vector<std::string_view> all;
-  for (std::size_t n = 1; n <= FieldCount(fields); ++n) all.push_back(FieldText(fields, n));
-  return all;
+// Fields 1 to count.
+std::vector<std::string_view> FirstFields(const CommandFields& fields, std::size_t count) {
+  std::vector<std::string_view> first;
+  for (std::size_t n = 1; n <= count; ++n) first.push_back(FieldText(fields, n));
+  return first;
 }
 
 TEST(CommandFields, OneMoreFieldThanDelimitersWithNothingTrimmed) {
@@ -153,7 +161,11 @@ TEST(CommandFields, OneMoreFieldThanDelimitersWithNothingTrimmed) {
       {"\ta\t", {"\ta\t"}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(AllFields(SplitCommandFields(c.tail)), c.fields) << '"' << c.tail << '"';
+    // Every field of the tail, then fields beyond its end, which read as empty.
+    std::vector<std::string_view> expected = c.fields;
+    expected.insert(expected.end(), 2, "");
+    EXPECT_EQ(FirstFields(SplitCommandFields(c.tail), c.fields.size() + 2), expected)
+        << '"' << c.tail << '"';
   }
   EXPECT_EQ(FieldText(SplitCommandFields("a"), 2), "");
   EXPECT_EQ(FieldText(SplitCommandFields("a b"), 0), "");
@@ -161,12 +173,12 @@ TEST(CommandFields, OneMoreFieldThanDelimitersWithNothingTrimmed) {
 
 TEST(CommandTail, ArgumentsAreJoinedWithOneBlank) {
   const std::array<const char*, 1> blanks = {"5  2012"};
-  EXPECT_EQ(CommandTailFromArguments(blanks), "5  2012");
+  EXPECT_EQ(CommandTailFromArguments(blanks).View(), "5  2012");
   const std::array<const char*, 2> emptyFirst = {"", "2012"};
-  EXPECT_EQ(CommandTailFromArguments(emptyFirst), " 2012");
+  EXPECT_EQ(CommandTailFromArguments(emptyFirst).View(), " 2012");
   const std::array<const char*, 3> three = {"5", "2012", "x"};
-  EXPECT_EQ(CommandTailFromArguments(three), "5 2012 x");
-  EXPECT_EQ(CommandTailFromArguments({}), "");
+  EXPECT_EQ(CommandTailFromArguments(three).View(), "5 2012 x");
+  EXPECT_EQ(CommandTailFromArguments({}).View(), "");
 }
 
 TEST(CommandTail, TheWindowsProgramNameIsSkippedAsTheConsoleDoes) {
@@ -212,11 +224,9 @@ TEST(FieldValue, ComparesByExactValueHoweverManyDigits) {
   EXPECT_EQ(ValidateArguments("0000000000000000000005", "000000000000002012"), Accepted);
 }
 
-// The whole argument stage for a tail of n bytes: fields, checks and the rejection text.
+// The whole run for a rejected tail of n bytes: fields, checks and the rejection text.
 std::size_t ArgumentStage(const std::string& tail) {
-  const CommandFields fields = SplitCommandFields(tail);
-  const ArgumentStatus status = ValidateArguments(FieldText(fields, 1), FieldText(fields, 2));
-  return status == Accepted ? 0 : ReportBadNumber(status, fields).message.size();
+  return RunCalendarCommand(tail, Today).message.View().size();
 }
 
 TEST(CommandArguments, LongTailsCostTimeInProportionToTheirLength) {

@@ -1,5 +1,6 @@
-// The POSIX host, in process: the local date follows TZ as it is when the date is read, and a
-// write that must wait for room but cannot ends with the reason instead of trying for ever.
+// The POSIX host, in process: the local date follows TZ as it is when the date is read, a
+// write that must wait for room but cannot ends with the reason instead of trying for ever, and
+// a message goes out whole, however much longer it is as shown.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "host.h"
 
@@ -80,8 +82,8 @@ TEST(StandardOutput, AWaitThatCannotBeMadeEndsTheWriteWithItsReason) {
     none.rlim_cur = 0;
     if (setrlimit(RLIMIT_NOFILE, &none) != 0) _exit(13);
     alarm(20);
-    const std::string reason = WriteStandardOutput("the calendar");
-    if (write(report[1], reason.data(), reason.size()) < 0) _exit(14);
+    const TextBuffer reason = WriteStandardOutput("the calendar");
+    if (write(report[1], reason.View().data(), reason.size) < 0) _exit(14);
     _exit(0);
   }
   close(report[1]);
@@ -97,6 +99,38 @@ TEST(StandardOutput, AWaitThatCannotBeMadeEndsTheWriteWithItsReason) {
   ASSERT_TRUE(WIFEXITED(status)) << "stopped by signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(reason, std::strerror(EINVAL));
+}
+
+std::string Repeated(std::string_view piece, std::size_t times) {
+  std::string text;
+  for (std::size_t i = 0; i < times; ++i) text += piece;
+  return text;
+}
+
+TEST(ConsoleLine, AMessageGoesOutWholeHoweverMuchShowingItLengthensIt) {
+  // A lone C1 byte (CSI) shows as four characters, the most that any byte takes, and ESC as
+  // two. The channel is a pipe here, read back as a terminal would be sent it.
+  const struct {
+    std::string message;
+    std::string sent;
+  } cases[] = {
+      {"Bad number - x", "Bad number - x\n"},
+      {"Bad number - " + Repeated("\x9b", 1000), "Bad number - " + Repeated("M-^[", 1000) + "\n"},
+      {Repeated("\x1b", 1000), Repeated("^[", 1000) + "\n"},
+  };
+  for (const auto& c : cases) {
+    int channel[2];
+    ASSERT_EQ(pipe(channel), 0);
+    WriteConsoleLine({channel[1], true}, c.message);
+    close(channel[1]);
+    std::string sent;
+    char buffer[4096];
+    for (ssize_t n = 0; (n = read(channel[0], buffer, sizeof buffer)) > 0;) {
+      sent.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(channel[0]);
+    EXPECT_EQ(sent, c.sent) << c.message.substr(0, 20);
+  }
 }
 
 }  // namespace

@@ -26,9 +26,8 @@ class WorkedMonthView : public testing::TestWithParam<WorkedMonth> {};
 
 TEST_P(WorkedMonthView, PrintsTheWorkedExampleByteForByte) {
   const WorkedMonth& c = GetParam();
-  OutputText output;
-  PrintMonthView(output, c.year, c.month, std::to_string(c.year));
-  EXPECT_EQ(std::string_view(output), Lines(c.lines));
+  const TextBuffer output = PrintMonthView(c.year, c.month, std::to_string(c.year));
+  EXPECT_EQ(output.View(), Lines(c.lines));
 }
 
 INSTANTIATE_TEST_SUITE_P(

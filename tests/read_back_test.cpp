@@ -11,30 +11,27 @@ namespace {
 TEST(ReadBack, EveryMonthFrom1753To3999) {
   for (std::int32_t year = 1753; year <= 3999; ++year) {
     for (std::int32_t month = 1; month <= 12; ++month) {
-      OutputText output;
-      PrintMonthView(output, year, month, std::to_string(year));
-      ASSERT_EQ(check::CheckMonthView(output, year, month), "");
+      const TextBuffer output = PrintMonthView(year, month, std::to_string(year));
+      ASSERT_EQ(check::CheckMonthView(output.View(), year, month), "");
     }
   }
 }
 
 TEST(ReadBack, EveryYearFrom1753To3999) {
   for (std::int32_t year = 1753; year <= 3999; ++year) {
-    OutputText output;
-    PrintYearView(output, year, std::to_string(year));
-    ASSERT_EQ(check::CheckYearView(output, year, std::to_string(year)), "");
+    const TextBuffer output = PrintYearView(year, std::to_string(year));
+    ASSERT_EQ(check::CheckYearView(output.View(), year, std::to_string(year)), "");
   }
 }
 
 TEST(ReadBack, TheCheckerCatchesAMisplacedDay) {
-  OutputText output;
-  PrintMonthView(output, 2012, 5, "2012");
-  std::string shifted(output);
+  const TextBuffer output = PrintMonthView(2012, 5, "2012");
+  std::string shifted(output.View());
   // Swap " 6" and " 7": both still day numbers, each now under the wrong weekday.
   const std::size_t at = shifted.find(" 6  7");
   shifted.replace(at, 5, " 7  6");
   EXPECT_NE(check::CheckMonthView(shifted, 2012, 5), "");
-  std::string trimmed(output);
+  std::string trimmed(output.View());
   trimmed.erase(trimmed.find("31      \r\n") + 2, 6);  // row 4's trailing blanks
   EXPECT_NE(check::CheckMonthView(trimmed, 2012, 5), "");
 }

@@ -50,7 +50,7 @@ TEST(TerminalText, ControlCharactersShowAsVisibleText) {
       {"beyond U+10FFFF", "\xf4\x90\x80\x80", "\xf4M-^PM-^@M-^@"},
       {"never a lead", "\xf5\x80", "\xf5M-^@"},
   };
-  for (const auto& c : cases) EXPECT_EQ(ShowControlCharacters(c.text), c.shown) << c.label;
+  for (const auto& c : cases) EXPECT_EQ(ShowControlCharacters(c.text).View(), c.shown) << c.label;
 }
 
 }  // namespace

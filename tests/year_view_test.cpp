@@ -13,10 +13,9 @@ namespace {
 
 // The view cut at its line ends; fails the test if any line lacks its CR LF.
 std::vector<std::string> YearLines(std::int32_t year, std::string_view firstField) {
-  OutputText output;
-  PrintYearView(output, year, firstField);
+  const TextBuffer output = PrintYearView(year, firstField);
   bool endsCleanly = false;
-  const auto views = check::SplitLines(output, endsCleanly);
+  const auto views = check::SplitLines(output.View(), endsCleanly);
   EXPECT_TRUE(endsCleanly) << "bytes after the last line end";
   return {views.begin(), views.end()};
 }
@@ -48,9 +47,7 @@ TEST(YearView, Lines1To13Of2012AreTheWorkedExample) {
 TEST(YearView, EveryFourDigitYearHasFortyLinesOfTheFixedWidths) {
   for (std::int32_t year = 1753; year <= 3999; ++year) {
     const std::string field = std::to_string(year);
-    OutputText output;
-    PrintYearView(output, year, field);
-    ASSERT_EQ(output.size(), 2207U) << year;
+    ASSERT_EQ(PrintYearView(year, field).View().size(), 2207U) << year;
     const auto lines = YearLines(year, field);
     ASSERT_EQ(lines.size(), 40U);
     for (std::size_t i = 0; i < lines.size(); ++i) {

@@ -1,3 +1,5 @@
+// Reading a rendered view back: its lines, the days in each week row and their weekdays,
+// against std::chrono.
 #include "view_check.h"
 
 #include <array>

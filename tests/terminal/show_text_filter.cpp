@@ -39,9 +39,9 @@ int main(int argc, char** argv) {
     const auto piece = std::make_unique<char[]>(length);
     for (std::uint32_t i = 0; i < count; ++i) {
       if (std::fread(piece.get(), 1, length, stdin) != length) return 2;
-      const std::string shown = calgrid::ShowControlCharacters({piece.get(), length});
-      if (framed) AppendNumber(out, shown.size());
-      out += shown;
+      const calgrid::TextBuffer shown = calgrid::ShowControlCharacters({piece.get(), length});
+      if (framed) AppendNumber(out, shown.View().size());
+      out += shown.View();
       out += separator;
     }
   }
