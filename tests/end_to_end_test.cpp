@@ -38,6 +38,14 @@ enum class Stream {
   Closed,    // no such descriptor at all
 };
 
+// The C library's words for an error, as the program says them after "Write error - ". The
+// program under test is built on the same C library as this harness (glibc, linked dynamically
+// or statically), so the harness's strerror speaks for it; a program on another C library, whose
+// texts differ (musl's do), is answered here and nowhere else.
+std::string Reason(int error) {
+  return std::strerror(error);
+}
+
 struct Outcome {
   int exitStatus = -1;
   std::string out;       // what a File or Pipe standard output received
@@ -384,15 +392,15 @@ TEST(OutputFailure, AnyOtherFailureIsReportedWithStatus3) {
   const struct {
     const char* label;
     Stream out;
-    const char* message;
+    int error;
   } cases[] = {
-      {"full device", Stream::Full, "Write error - No space left on device\r\n"},
-      {"closed standard output", Stream::Closed, "Write error - Bad file descriptor\r\n"},
+      {"full device", Stream::Full, ENOSPC},
+      {"closed standard output", Stream::Closed, EBADF},
   };
   for (const auto& c : cases) {
     const Outcome o = RunWith(Calgrid({"2012"}), c.out, Stream::Terminal);
     EXPECT_EQ(o.exitStatus, 3) << c.label;
-    EXPECT_EQ(o.terminal, c.message) << c.label;
+    EXPECT_EQ(o.terminal, "Write error - " + Reason(c.error) + "\r\n") << c.label;
   }
 }
 
