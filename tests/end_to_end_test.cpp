@@ -1,12 +1,13 @@
 // The built program, run as a user runs it: standard output to a file, a pipe or a terminal,
 // standard error to a file or a terminal, a reader that has gone, a full device, a closed
-// stream, and pinned dates. Each child gets a pseudo-terminal as its controlling terminal so
-// that what reaches the screen can be read back.
+// stream, a file-size limit, and pinned dates. Each child gets a pseudo-terminal as its
+// controlling terminal so that what reaches the screen can be read back.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,8 +20,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -167,6 +170,8 @@ bool WaitUntilWaitingToWrite(pid_t child) {
 struct Options {
   std::vector<std::string> environment = {};  // before the inherited one, so it wins
   bool inputClosed = false;                   // else standard input is /dev/null
+  std::optional<rlim_t> fileSizeLimit = {};   // RLIMIT_FSIZE, in bytes
+  std::string outputHolds = {};  // a File standard output holds these bytes and is appended to
 };
 
 // Runs command (argv[0] first) with the given standard output and error.
@@ -184,6 +189,10 @@ Outcome RunWith(const std::vector<std::string>& command, Stream out, Stream err,
   Outcome outcome;
   if (out == Stream::GonePipe) close(outPipe[0]);
   if (out == Stream::SlowPipe) outcome.out = FillNonBlocking(outPipe[1]);
+  if (write(outFile, options.outputHolds.data(), options.outputHolds.size()) < 0) {
+    ADD_FAILURE() << "cannot fill the output file: " << std::strerror(errno);
+    return {};
+  }
 
   std::vector<std::string> environment = options.environment;
   for (char** e = environ; *e != nullptr; ++e) environment.emplace_back(*e);
@@ -205,8 +214,13 @@ Outcome RunWith(const std::vector<std::string>& command, Stream out, Stream err,
   int terminal = -1;
   const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
   if (child == 0) {
-    // The test runner may ignore SIGPIPE; the program must cope with the default.
+    // The test runner may ignore SIGPIPE or SIGXFSZ; the program must cope with the default.
     signal(SIGPIPE, SIG_DFL);
+    signal(SIGXFSZ, SIG_DFL);
+    if (options.fileSizeLimit.has_value()) {
+      const rlimit limit{*options.fileSizeLimit, *options.fileSizeLimit};
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
     if (options.inputClosed) {
       close(STDIN_FILENO);
     } else {
@@ -217,7 +231,11 @@ Outcome RunWith(const std::vector<std::string>& command, Stream out, Stream err,
         case Stream::Terminal:
           break;
         case Stream::File:
-          dup2(file, target);
+          if (target == STDOUT_FILENO && !options.outputHolds.empty()) {
+            dup2(open(outTemplate, O_WRONLY | O_APPEND), target);  // as the shell's >>
+          } else {
+            dup2(file, target);
+          }
           break;
         case Stream::Pipe:
         case Stream::GonePipe:
@@ -288,6 +306,13 @@ std::vector<std::string> ProgramCommand() {
   const char* program = std::getenv("CALGRID_TEST_PROGRAM");
   command.emplace_back(program != nullptr && *program != '\0' ? program : CALGRID_PROGRAM);
   return command;
+}
+
+// valgrind writes files of its own as it starts (its copy of the command line, in TMPDIR), so a
+// file-size limit of 0 ends it before the program has begun.
+bool WrapperWritesFiles() {
+  const char* wrapper = std::getenv("CALGRID_TEST_WRAPPER");
+  return wrapper != nullptr && std::string_view(wrapper).find("valgrind") != std::string_view::npos;
 }
 
 std::vector<std::string> Calgrid(const std::vector<std::string>& args) {
@@ -401,6 +426,33 @@ TEST(OutputFailure, AnyOtherFailureIsReportedWithStatus3) {
     const Outcome o = RunWith(Calgrid({"2012"}), c.out, Stream::Terminal);
     EXPECT_EQ(o.exitStatus, 3) << c.label;
     EXPECT_EQ(o.terminal, "Write error - " + Reason(c.error) + "\r\n") << c.label;
+  }
+}
+
+TEST(OutputFailure, AFileSizeLimitIsAFailedWriteThatKeepsWhatFitted) {
+  // The limit must not kill the program (SIGXFSZ) but fail the write that crosses it (EFBIG),
+  // after the bytes that fitted, to a new file and to one appended to as the shell's >> does.
+  const std::string year = RunWith(Calgrid({"2012"}), Stream::File, Stream::File).out;
+  ASSERT_EQ(year.size(), 2207U);
+  const struct {
+    const char* label;
+    rlim_t limit;
+    std::string holds;
+  } cases[] = {
+      {"no room, a new file", 0, ""},
+      {"1 KiB, a new file", 1024, ""},
+      {"no room, appending", 0, "held\n"},
+      {"1 KiB, appending", 1024, std::string(100, 'h')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    if (c.limit == 0 && WrapperWritesFiles()) continue;
+    const Outcome o = RunWith(Calgrid({"2012"}), Stream::File, Stream::Terminal,
+                              {.fileSizeLimit = c.limit, .outputHolds = c.holds});
+    EXPECT_EQ(o.exitStatus, 3);
+    EXPECT_EQ(o.terminal, "Write error - " + Reason(EFBIG) + "\r\n");
+    const std::size_t room = c.limit > c.holds.size() ? c.limit - c.holds.size() : 0;
+    EXPECT_EQ(o.out, c.holds + year.substr(0, room));
   }
 }
 
