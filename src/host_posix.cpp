@@ -71,7 +71,8 @@ std::string WriteStandardOutput(std::string_view bytes) {
   static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
   static_cast<void>(std::signal(SIGXFSZ, SIG_IGN));
   const int error = WriteAll(STDOUT_FILENO, bytes);
-  if (error == 0 || error == EPIPE) return {};
+  // A closed pipe, or a socket whose reader closed it (EPIPE) or reset it (ECONNRESET).
+  if (error == 0 || error == EPIPE || error == ECONNRESET) return {};
   return std::strerror(error);
 }
 

@@ -1,13 +1,16 @@
-// The built program, run as a user runs it: standard output to a file, a pipe or a terminal,
-// standard error to a file or a terminal, a reader that has gone, a full device, a closed
-// stream, a file-size limit, and pinned dates. Each child gets a pseudo-terminal as its
+// The built program, run as a user runs it: standard output to a file, a pipe, a socket or a
+// terminal, standard error to a file or a terminal, a reader that has gone, a full device, a
+// closed stream, a file-size limit, and pinned dates. Each child gets a pseudo-terminal as its
 // controlling terminal so that what reaches the screen can be read back.
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,13 +35,15 @@ extern char** environ;
 namespace {
 
 enum class Stream {
-  Terminal,  // left on the pseudo-terminal
-  File,      // a fresh file, read back afterwards
-  Pipe,      // a pipe, read back as the program writes
-  GonePipe,  // a pipe whose reader closed before the program started
-  SlowPipe,  // a full non-blocking pipe of one page, read only once the program waits on it
-  Full,      // /dev/full
-  Closed,    // no such descriptor at all
+  Terminal,     // left on the pseudo-terminal
+  File,         // a fresh file, read back afterwards
+  Pipe,         // a pipe, read back as the program writes
+  GonePipe,     // a pipe whose reader closed before the program started
+  SlowPipe,     // a full non-blocking pipe of one page, read only once the program waits on it
+  Full,         // /dev/full
+  Closed,       // no such descriptor at all
+  Socket,       // a TCP connection on the loopback, read back as the program writes
+  ResetSocket,  // a TCP connection whose reader reset it before the program started
 };
 
 // The C library's words for an error, as the program says them after "Write error - ". The
@@ -167,6 +172,33 @@ bool WaitUntilWaitingToWrite(pid_t child) {
   return false;
 }
 
+// A TCP connection on the loopback: the reading end first, then the writing end.
+bool ConnectOnLoopback(int ends[2]) {
+  const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  auto* any = reinterpret_cast<sockaddr*>(&address);
+  ends[1] = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const bool connected = listener >= 0 && ends[1] >= 0 && bind(listener, any, length) == 0 &&
+                         listen(listener, 1) == 0 && getsockname(listener, any, &length) == 0 &&
+                         connect(ends[1], any, length) == 0;
+  ends[0] = connected ? accept4(listener, nullptr, nullptr, SOCK_CLOEXEC) : -1;
+  if (listener >= 0) close(listener);
+  return ends[0] >= 0;
+}
+
+// The reader resets the connection (a close with a zero linger time sends RST, not FIN), and
+// the writing end is seen to have taken the reset in before the program gets it.
+bool ResetByReader(int ends[2]) {
+  const linger abort{1, 0};
+  if (setsockopt(ends[0], SOL_SOCKET, SO_LINGER, &abort, sizeof abort) != 0) return false;
+  close(ends[0]);
+  pollfd reset{ends[1], POLLOUT, 0};
+  return poll(&reset, 1, 10'000) == 1 && (reset.revents & POLLERR) != 0;
+}
+
 struct Options {
   std::vector<std::string> environment = {};  // before the inherited one, so it wins
   bool inputClosed = false;                   // else standard input is /dev/null
@@ -189,6 +221,16 @@ Outcome RunWith(const std::vector<std::string>& command, Stream out, Stream err,
   Outcome outcome;
   if (out == Stream::GonePipe) close(outPipe[0]);
   if (out == Stream::SlowPipe) outcome.out = FillNonBlocking(outPipe[1]);
+  int outSocket[2] = {-1, -1};
+  const bool socketOut = out == Stream::Socket || out == Stream::ResetSocket;
+  if (socketOut && !ConnectOnLoopback(outSocket)) {
+    ADD_FAILURE() << "cannot connect on the loopback: " << std::strerror(errno);
+    return {};
+  }
+  if (out == Stream::ResetSocket && !ResetByReader(outSocket)) {
+    ADD_FAILURE() << "the connection was not reset: " << std::strerror(errno);
+    return {};
+  }
   if (write(outFile, options.outputHolds.data(), options.outputHolds.size()) < 0) {
     ADD_FAILURE() << "cannot fill the output file: " << std::strerror(errno);
     return {};
@@ -248,6 +290,10 @@ Outcome RunWith(const std::vector<std::string>& command, Stream out, Stream err,
         case Stream::Closed:
           close(target);
           break;
+        case Stream::Socket:
+        case Stream::ResetSocket:
+          dup2(outSocket[1], target);
+          break;
       }
     };
     place(out, STDOUT_FILENO, outFile);
@@ -261,6 +307,7 @@ Outcome RunWith(const std::vector<std::string>& command, Stream out, Stream err,
     _exit(127);
   }
   close(outPipe[1]);
+  if (socketOut) close(outSocket[1]);
   close(startError[1]);
   int error = 0;
   while (child > 0 && read(startError[0], &error, sizeof error) < 0 && errno == EINTR) {
@@ -278,6 +325,7 @@ Outcome RunWith(const std::vector<std::string>& command, Stream out, Stream err,
     ADD_FAILURE() << "the program did not wait for the full pipe";
   }
   if (out == Stream::Pipe || out == Stream::SlowPipe) sources.emplace_back(outPipe[0], &piped);
+  if (out == Stream::Socket) sources.emplace_back(outSocket[0], &piped);
   Drain(sources);
   int wstatus = 0;
   waitpid(child, &wstatus, 0);
@@ -287,6 +335,7 @@ Outcome RunWith(const std::vector<std::string>& command, Stream out, Stream err,
   outcome.out += piped;
   outcome.err = ReadFile(errTemplate);
   if (out != Stream::GonePipe) close(outPipe[0]);
+  if (out == Stream::Socket) close(outSocket[0]);
   close(outFile);
   close(errFile);
   unlink(outTemplate);
@@ -406,10 +455,13 @@ TEST(Rejection, ShowsOnTheTerminalOnlyAndLeavesStandardOutputEmpty) {
 }
 
 TEST(OutputFailure, AReaderThatHasGoneIsNoFailure) {
-  for (const auto& args : {Calgrid({"5", "2012"}), Calgrid({"2012"})}) {
-    const Outcome o = RunWith(args, Stream::GonePipe, Stream::Terminal);
-    EXPECT_EQ(o.exitStatus, 0);
-    EXPECT_EQ(o.terminal, "");
+  // A closed pipe (EPIPE), and a TCP reader that reset the connection (ECONNRESET).
+  for (const Stream out : {Stream::GonePipe, Stream::ResetSocket}) {
+    for (const auto& args : {Calgrid({"5", "2012"}), Calgrid({"2012"})}) {
+      const Outcome o = RunWith(args, out, Stream::Terminal);
+      EXPECT_EQ(o.exitStatus, 0) << (out == Stream::GonePipe ? "pipe" : "socket");
+      EXPECT_EQ(o.terminal, "") << (out == Stream::GonePipe ? "pipe" : "socket");
+    }
   }
 }
 
