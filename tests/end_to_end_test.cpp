@@ -546,10 +546,15 @@ TEST(PinnedToday, TheDateIsLocal) {
   const char* instant = "2024-01-31 23:30:00 UTC";
   EXPECT_EQ(RunPinned(instant, "JST-9").out.substr(0, 20), "   February 2024    ");
   EXPECT_EQ(RunPinned(instant, "UTC").out.substr(0, 20), "    January 2024    ");
-  // A zone that cannot be read is what the C library makes of it (UTC for glibc): still a month.
-  const Outcome unreadable = RunPinned(instant, ":/nonexistent/zone");
-  EXPECT_EQ(unreadable.exitStatus, 0);
-  EXPECT_EQ(unreadable.out, RunPinned(instant, "UTC").out);
+  // A zone that cannot be read is what the C library makes of it (UTC for glibc): still a month,
+  // and no message. Nor does an endless file or a directory hold the program up.
+  const std::string utc = RunPinned(instant, "UTC").out;
+  for (const char* zone : {":/nonexistent/zone", ":/dev/zero", ":/"}) {
+    const Outcome unreadable = RunPinned(instant, zone);
+    EXPECT_EQ(unreadable.exitStatus, 0) << zone;
+    EXPECT_EQ(unreadable.out, utc) << zone;
+    EXPECT_EQ(unreadable.err, "") << zone;
+  }
 }
 
 // The month and year of the local date at a fixed offset from UTC, as arguments, from the
@@ -564,13 +569,17 @@ std::vector<std::string> LocalMonth(std::chrono::minutes offset) {
 
 TEST(Today, NoArgumentsShowTheMonthOfTheLocalDate) {
   // Any build, the shipped static one too: the real clock, in zones given by their offset
-  // alone (no zone file), from the earliest local time to the latest. The month is read on
-  // both sides of the run, so one that turns during it is still an answer.
+  // alone (no zone file), from the earliest local time to the latest, and in zone files that
+  // cannot be read, which the C library takes for UTC. The month is read on both sides of the
+  // run, so one that turns during it is still an answer.
   using namespace std::chrono_literals;
   const struct {
     const char* zone;
     std::chrono::minutes offset;
-  } cases[] = {{"UTC0", 0min}, {"<+14>-14", 14h}, {"<-12>12", -12h}, {"<+0530>-5:30", 5h + 30min}};
+  } cases[] = {{"UTC0", 0min},       {"<+14>-14", 14h},
+               {"<-12>12", -12h},    {"<+0530>-5:30", 5h + 30min},
+               {":/dev/zero", 0min},  // endless, and no zone file
+               {":/", 0min}};         // a directory
   for (const auto& c : cases) {
     SCOPED_TRACE(c.zone);
     const std::vector<std::string> before = LocalMonth(c.offset);
@@ -627,6 +636,43 @@ TEST(Streams, ClosedInputAndErrorChangeNothing) {
       RunWith(Calgrid({"13", "2012"}), Stream::Terminal, Stream::Closed, {.inputClosed = true});
   EXPECT_EQ(rejected.exitStatus, 1);
   EXPECT_EQ(rejected.terminal, "Bad number - 13\r\n");
+}
+
+TEST(Streams, HostileStandardStreamsAndFieldsAreAnsweredCleanly) {
+  const std::string year = RunWith(Calgrid({"2012"}), Stream::File, Stream::File).out;
+  ASSERT_EQ(year.size(), 2207U);
+  // The year's title is the field as typed, however long.
+  const std::string zeros = std::string(100'000, '0') + "2012";
+  std::string typedYear = year;
+  typedYear.replace(typedYear.find("2012"), 4, zeros);
+  const struct {
+    const char* label;
+    std::vector<std::string> args;
+    Stream out;
+    Stream err;
+    int exitStatus;
+    std::string received;  // on standard output
+  } cases[] = {
+      // Standard output and error closed together: no terminal is left to tell of a failed
+      // write or a rejection, so the status alone says it. Today's zone file is read into a
+      // free descriptor, perhaps 1, and must be closed again before the write.
+      {"year, both closed", {"2012"}, Stream::Closed, Stream::Closed, 3, ""},
+      {"today, both closed", {}, Stream::Closed, Stream::Closed, 3, ""},
+      {"rejection, both closed", {"13"}, Stream::Closed, Stream::Closed, 1, ""},
+      {"month into a socket", {"5", "2012"}, Stream::Socket, Stream::Terminal, 0, May2012},
+      {"year into a socket", {"2012"}, Stream::Socket, Stream::Terminal, 0, year},
+      {"year of 100,000 leading zeros", {zeros}, Stream::File, Stream::Terminal, 0, typedYear},
+      {"month, year of 100,000 zeros", {"5", zeros}, Stream::File, Stream::Terminal, 0, May2012},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const Outcome o = RunWith(Calgrid(c.args), c.out, c.err);
+    EXPECT_EQ(o.exitStatus, c.exitStatus);
+    EXPECT_EQ(o.out.size(), c.received.size());
+    EXPECT_TRUE(o.out == c.received);  // a difference in 100,000 bytes is no use to print
+    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(o.terminal, "");
+  }
 }
 
 // The bytes that a command line may take on this machine, arguments and their pointers: what
