@@ -69,10 +69,13 @@ CivilDate ReadLocalDate() {
 }
 
 TextBuffer WriteStandardOutput(std::string_view bytes) {
-  // A reader that has gone must show up as EPIPE here, not end the program.
+  // A reader that has gone must show up as EPIPE here, and a file-size limit as EFBIG, rather
+  // than end the program by a signal.
   static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
+  static_cast<void>(std::signal(SIGXFSZ, SIG_IGN));
   const int error = WriteAll(STDOUT_FILENO, bytes);
-  if (error == 0 || error == EPIPE) return {};
+  // A closed pipe, or a socket whose reader closed it (EPIPE) or reset it (ECONNRESET).
+  if (error == 0 || error == EPIPE || error == ECONNRESET) return {};
   return MakeText(std::strerror(error));
 }
 

@@ -1,5 +1,7 @@
 // The Windows console host. Messages are put into the console's screen cells at the cursor
-// rather than written to a stream, so they can never end up in a redirected file or pipe.
+// rather than written to a stream, so they can never end up in a redirected file or pipe. The
+// command line is taken as typed, in UTF-16, and reaches the core as lossless 8-bit text
+// (wide_text.h); a message goes back into the cells as the UTF-16 it came from.
 
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
@@ -7,10 +9,12 @@
 
 #include <algorithm>
 #include <array>
-#include <memory>
+#include <span>
+#include <string_view>
 
 #include "arguments.h"
 #include "host.h"
+#include "wide_text.h"
 
 namespace calgrid {
 namespace {
@@ -47,25 +51,34 @@ void NextRow(HANDLE console, const CONSOLE_SCREEN_BUFFER_INFO& info, COORD& curs
   ScrollConsoleScreenBufferA(console, &below, nullptr, COORD{0, 0}, &blank);
 }
 
-// Puts text into the cells from the cursor on, wrapping at the right edge; control characters
-// go into cells like any other, so they show instead of acting.
+// Puts text (8-bit, as wide_text.h writes it) into the cells from the cursor on as UTF-16, one
+// code unit a cell, wrapping at the right edge; control characters go into cells like any
+// other, so they show instead of acting.
 void WriteConsoleMessage(HANDLE console, const CONSOLE_SCREEN_BUFFER_INFO& info, COORD& cursor,
                          std::string_view text) {
-  while (!text.empty()) {
-    const auto room = static_cast<std::size_t>(info.dwSize.X - cursor.X);
-    const std::size_t n = std::min(room, text.size());
-    const auto cells = std::make_unique<CHAR_INFO[]>(n);
-    for (std::size_t i = 0; i < n; ++i) {
-      cells[i].Char.AsciiChar = text[i];
-      cells[i].Attributes = MessageColours;
-    }
-    const auto count = static_cast<SHORT>(n);
+  std::array<CHAR_INFO, 128> cells{};
+  std::size_t filled = 0;
+  // The cells gathered so far, at the cursor; they never go past the row's end.
+  const auto put = [&] {
+    const auto count = static_cast<SHORT>(filled);
     SMALL_RECT region = {cursor.X, cursor.Y, static_cast<SHORT>(cursor.X + count - 1), cursor.Y};
-    WriteConsoleOutputA(console, cells.get(), COORD{count, 1}, COORD{0, 0}, &region);
+    WriteConsoleOutputW(console, cells.data(), COORD{count, 1}, COORD{0, 0}, &region);
     cursor.X = static_cast<SHORT>(cursor.X + count);
-    text.remove_prefix(n);
+    filled = 0;
     if (cursor.X >= info.dwSize.X) NextRow(console, info, cursor);
+  };
+  while (!text.empty()) {
+    const WideCharacter next = NextWideCharacter(text);
+    text.remove_prefix(next.byteCount);
+    for (std::size_t i = 0; i < next.unitCount; ++i) {
+      cells[filled].Char.UnicodeChar = static_cast<WCHAR>(next.units[i]);
+      cells[filled].Attributes = MessageColours;
+      ++filled;
+      const auto room = static_cast<std::size_t>(info.dwSize.X - cursor.X);
+      if (filled == cells.size() || filled == room) put();
+    }
   }
+  if (filled > 0) put();
 }
 
 // "error " and the number, for a code that the system has no text for.
@@ -79,19 +92,28 @@ TextBuffer ErrorNumberText(DWORD error) {
   return MakeText("error ", {digits.data() + start, digits.size() - start});
 }
 
+// The system's words for an error, in the 8-bit form that the message path takes, whatever the
+// language: a code page's conversion could lose them.
 TextBuffer DescriptionOf(DWORD error) {
-  char* text = nullptr;
-  const DWORD length = FormatMessageA(
+  wchar_t* text = nullptr;
+  const DWORD length = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-  std::string_view description(text, length);
-  // The system's texts end in a line end, which the console line supplies itself.
-  while (!description.empty() && (description.back() == '\n' || description.back() == '\r')) {
-    description.remove_suffix(1);
+      nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  if (length == 0) {
+    LocalFree(text);
+    return ErrorNumberText(error);
   }
-  TextBuffer result = length > 0 ? MakeText(description) : ErrorNumberText(error);
+  TextBuffer description = ReserveText(length * MaxBytesPerWideUnit);
+  description.size = EncodeWideText(std::wstring_view(text, length),
+                                    std::span(description.storage.get(), description.capacity));
   LocalFree(text);
-  return result;
+  // The system's texts end in a line end, which the console line supplies itself.
+  const auto lastIsLineEnd = [&] {
+    const char last = description.storage.get()[description.size - 1];
+    return last == '\n' || last == '\r';
+  };
+  while (description.size > 0 && lastIsLineEnd()) --description.size;
+  return description;
 }
 
 }  // namespace
@@ -107,9 +129,16 @@ ConsoleChannel FindConsoleChannel() {
   return {0, false};
 }
 
+// The line as typed: GetCommandLineA would give it converted to the ANSI code page, where a
+// full-width or superscript digit can become an ASCII one and an ideographic space a blank. The
+// name is skipped on the 8-bit form, which ends it where it ends in the wide text: the rules
+// look only at the quote, the blank and codes up to 32, which are the same bytes in both.
 TextBuffer ReadCommandTail(int /*argc*/, const char* const* /*argv*/) {
-  const char* commandLine = GetCommandLineA();
-  return MakeText(CommandTailFromCommandLine(commandLine != nullptr ? commandLine : ""));
+  const wchar_t* typed = GetCommandLineW();
+  const std::wstring_view wide = typed != nullptr ? std::wstring_view(typed) : std::wstring_view();
+  TextBuffer line = ReserveText(wide.size() * MaxBytesPerWideUnit);
+  line.size = EncodeWideText(wide, std::span(line.storage.get(), line.capacity));
+  return MakeText(CommandTailFromCommandLine(line.View()));
 }
 
 CivilDate ReadLocalDate() {

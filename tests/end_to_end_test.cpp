@@ -1,12 +1,16 @@
-// The built program, run as a user runs it: standard output to a file, a pipe or a terminal,
-// standard error to a file or a terminal, a reader that has gone, a full device, a closed
-// stream, and pinned dates. Each child gets a pseudo-terminal as its controlling terminal so
-// that what reaches the screen can be read back.
+// The built program, run as a user runs it: standard output to a file, a pipe, a socket or a
+// terminal, standard error to a file or a terminal, a reader that has gone, a full device, a
+// closed stream, a file-size limit, and pinned dates. Each child gets a pseudo-terminal as its
+// controlling terminal so that what reaches the screen can be read back.
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,8 +23,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -29,14 +35,24 @@ extern char** environ;
 namespace {
 
 enum class Stream {
-  Terminal,  // left on the pseudo-terminal
-  File,      // a fresh file, read back afterwards
-  Pipe,      // a pipe, read back as the program writes
-  GonePipe,  // a pipe whose reader closed before the program started
-  SlowPipe,  // a full non-blocking pipe of one page, read only once the program waits on it
-  Full,      // /dev/full
-  Closed,    // no such descriptor at all
+  Terminal,     // left on the pseudo-terminal
+  File,         // a fresh file, read back afterwards
+  Pipe,         // a pipe, read back as the program writes
+  GonePipe,     // a pipe whose reader closed before the program started
+  SlowPipe,     // a full non-blocking pipe of one page, read only once the program waits on it
+  Full,         // /dev/full
+  Closed,       // no such descriptor at all
+  Socket,       // a TCP connection on the loopback, read back as the program writes
+  ResetSocket,  // a TCP connection whose reader reset it before the program started
 };
+
+// The C library's words for an error, as the program says them after "Write error - ". The
+// program under test is built on the same C library as this harness (glibc, linked dynamically
+// or statically), so the harness's strerror speaks for it; a program on another C library, whose
+// texts differ (musl's do), is answered here and nowhere else.
+std::string Reason(int error) {
+  return std::strerror(error);
+}
 
 struct Outcome {
   int exitStatus = -1;
@@ -156,9 +172,38 @@ bool WaitUntilWaitingToWrite(pid_t child) {
   return false;
 }
 
+// A TCP connection on the loopback: the reading end first, then the writing end.
+bool ConnectOnLoopback(int ends[2]) {
+  const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  auto* any = reinterpret_cast<sockaddr*>(&address);
+  ends[1] = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const bool connected = listener >= 0 && ends[1] >= 0 && bind(listener, any, length) == 0 &&
+                         listen(listener, 1) == 0 && getsockname(listener, any, &length) == 0 &&
+                         connect(ends[1], any, length) == 0;
+  ends[0] = connected ? accept4(listener, nullptr, nullptr, SOCK_CLOEXEC) : -1;
+  if (listener >= 0) close(listener);
+  return ends[0] >= 0;
+}
+
+// The reader resets the connection (a close with a zero linger time sends RST, not FIN), and
+// the writing end is seen to have taken the reset in before the program gets it.
+bool ResetByReader(int ends[2]) {
+  const linger abort{1, 0};
+  if (setsockopt(ends[0], SOL_SOCKET, SO_LINGER, &abort, sizeof abort) != 0) return false;
+  close(ends[0]);
+  pollfd reset{ends[1], POLLOUT, 0};
+  return poll(&reset, 1, 10'000) == 1 && (reset.revents & POLLERR) != 0;
+}
+
 struct Options {
   std::vector<std::string> environment = {};  // before the inherited one, so it wins
   bool inputClosed = false;                   // else standard input is /dev/null
+  std::optional<rlim_t> fileSizeLimit = {};   // RLIMIT_FSIZE, in bytes
+  std::string outputHolds = {};  // a File standard output holds these bytes and is appended to
 };
 
 // Runs command (argv[0] first) with the given standard output and error.
@@ -176,6 +221,20 @@ Outcome RunWith(const std::vector<std::string>& command, Stream out, Stream err,
   Outcome outcome;
   if (out == Stream::GonePipe) close(outPipe[0]);
   if (out == Stream::SlowPipe) outcome.out = FillNonBlocking(outPipe[1]);
+  int outSocket[2] = {-1, -1};
+  const bool socketOut = out == Stream::Socket || out == Stream::ResetSocket;
+  if (socketOut && !ConnectOnLoopback(outSocket)) {
+    ADD_FAILURE() << "cannot connect on the loopback: " << std::strerror(errno);
+    return {};
+  }
+  if (out == Stream::ResetSocket && !ResetByReader(outSocket)) {
+    ADD_FAILURE() << "the connection was not reset: " << std::strerror(errno);
+    return {};
+  }
+  if (write(outFile, options.outputHolds.data(), options.outputHolds.size()) < 0) {
+    ADD_FAILURE() << "cannot fill the output file: " << std::strerror(errno);
+    return {};
+  }
 
   std::vector<std::string> environment = options.environment;
   for (char** e = environ; *e != nullptr; ++e) environment.emplace_back(*e);
@@ -197,8 +256,13 @@ Outcome RunWith(const std::vector<std::string>& command, Stream out, Stream err,
   int terminal = -1;
   const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
   if (child == 0) {
-    // The test runner may ignore SIGPIPE; the program must cope with the default.
+    // The test runner may ignore SIGPIPE or SIGXFSZ; the program must cope with the default.
     signal(SIGPIPE, SIG_DFL);
+    signal(SIGXFSZ, SIG_DFL);
+    if (options.fileSizeLimit.has_value()) {
+      const rlimit limit{*options.fileSizeLimit, *options.fileSizeLimit};
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
     if (options.inputClosed) {
       close(STDIN_FILENO);
     } else {
@@ -209,7 +273,11 @@ Outcome RunWith(const std::vector<std::string>& command, Stream out, Stream err,
         case Stream::Terminal:
           break;
         case Stream::File:
-          dup2(file, target);
+          if (target == STDOUT_FILENO && !options.outputHolds.empty()) {
+            dup2(open(outTemplate, O_WRONLY | O_APPEND), target);  // as the shell's >>
+          } else {
+            dup2(file, target);
+          }
           break;
         case Stream::Pipe:
         case Stream::GonePipe:
@@ -221,6 +289,10 @@ Outcome RunWith(const std::vector<std::string>& command, Stream out, Stream err,
           break;
         case Stream::Closed:
           close(target);
+          break;
+        case Stream::Socket:
+        case Stream::ResetSocket:
+          dup2(outSocket[1], target);
           break;
       }
     };
@@ -235,6 +307,7 @@ Outcome RunWith(const std::vector<std::string>& command, Stream out, Stream err,
     _exit(127);
   }
   close(outPipe[1]);
+  if (socketOut) close(outSocket[1]);
   close(startError[1]);
   int error = 0;
   while (child > 0 && read(startError[0], &error, sizeof error) < 0 && errno == EINTR) {
@@ -252,6 +325,7 @@ Outcome RunWith(const std::vector<std::string>& command, Stream out, Stream err,
     ADD_FAILURE() << "the program did not wait for the full pipe";
   }
   if (out == Stream::Pipe || out == Stream::SlowPipe) sources.emplace_back(outPipe[0], &piped);
+  if (out == Stream::Socket) sources.emplace_back(outSocket[0], &piped);
   Drain(sources);
   int wstatus = 0;
   waitpid(child, &wstatus, 0);
@@ -261,6 +335,7 @@ Outcome RunWith(const std::vector<std::string>& command, Stream out, Stream err,
   outcome.out += piped;
   outcome.err = ReadFile(errTemplate);
   if (out != Stream::GonePipe) close(outPipe[0]);
+  if (out == Stream::Socket) close(outSocket[0]);
   close(outFile);
   close(errFile);
   unlink(outTemplate);
@@ -280,6 +355,13 @@ std::vector<std::string> ProgramCommand() {
   const char* program = std::getenv("CALGRID_TEST_PROGRAM");
   command.emplace_back(program != nullptr && *program != '\0' ? program : CALGRID_PROGRAM);
   return command;
+}
+
+// valgrind writes files of its own as it starts (its copy of the command line, in TMPDIR), so a
+// file-size limit of 0 ends it before the program has begun.
+bool WrapperWritesFiles() {
+  const char* wrapper = std::getenv("CALGRID_TEST_WRAPPER");
+  return wrapper != nullptr && std::string_view(wrapper).find("valgrind") != std::string_view::npos;
 }
 
 std::vector<std::string> Calgrid(const std::vector<std::string>& args) {
@@ -373,10 +455,13 @@ TEST(Rejection, ShowsOnTheTerminalOnlyAndLeavesStandardOutputEmpty) {
 }
 
 TEST(OutputFailure, AReaderThatHasGoneIsNoFailure) {
-  for (const auto& args : {Calgrid({"5", "2012"}), Calgrid({"2012"})}) {
-    const Outcome o = RunWith(args, Stream::GonePipe, Stream::Terminal);
-    EXPECT_EQ(o.exitStatus, 0);
-    EXPECT_EQ(o.terminal, "");
+  // A closed pipe (EPIPE), and a TCP reader that reset the connection (ECONNRESET).
+  for (const Stream out : {Stream::GonePipe, Stream::ResetSocket}) {
+    for (const auto& args : {Calgrid({"5", "2012"}), Calgrid({"2012"})}) {
+      const Outcome o = RunWith(args, out, Stream::Terminal);
+      EXPECT_EQ(o.exitStatus, 0) << (out == Stream::GonePipe ? "pipe" : "socket");
+      EXPECT_EQ(o.terminal, "") << (out == Stream::GonePipe ? "pipe" : "socket");
+    }
   }
 }
 
@@ -384,15 +469,42 @@ TEST(OutputFailure, AnyOtherFailureIsReportedWithStatus3) {
   const struct {
     const char* label;
     Stream out;
-    const char* message;
+    int error;
   } cases[] = {
-      {"full device", Stream::Full, "Write error - No space left on device\r\n"},
-      {"closed standard output", Stream::Closed, "Write error - Bad file descriptor\r\n"},
+      {"full device", Stream::Full, ENOSPC},
+      {"closed standard output", Stream::Closed, EBADF},
   };
   for (const auto& c : cases) {
     const Outcome o = RunWith(Calgrid({"2012"}), c.out, Stream::Terminal);
     EXPECT_EQ(o.exitStatus, 3) << c.label;
-    EXPECT_EQ(o.terminal, c.message) << c.label;
+    EXPECT_EQ(o.terminal, "Write error - " + Reason(c.error) + "\r\n") << c.label;
+  }
+}
+
+TEST(OutputFailure, AFileSizeLimitIsAFailedWriteThatKeepsWhatFitted) {
+  // The limit must not kill the program (SIGXFSZ) but fail the write that crosses it (EFBIG),
+  // after the bytes that fitted, to a new file and to one appended to as the shell's >> does.
+  const std::string year = RunWith(Calgrid({"2012"}), Stream::File, Stream::File).out;
+  ASSERT_EQ(year.size(), 2207U);
+  const struct {
+    const char* label;
+    rlim_t limit;
+    std::string holds;
+  } cases[] = {
+      {"no room, a new file", 0, ""},
+      {"1 KiB, a new file", 1024, ""},
+      {"no room, appending", 0, "held\n"},
+      {"1 KiB, appending", 1024, std::string(100, 'h')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    if (c.limit == 0 && WrapperWritesFiles()) continue;
+    const Outcome o = RunWith(Calgrid({"2012"}), Stream::File, Stream::Terminal,
+                              {.fileSizeLimit = c.limit, .outputHolds = c.holds});
+    EXPECT_EQ(o.exitStatus, 3);
+    EXPECT_EQ(o.terminal, "Write error - " + Reason(EFBIG) + "\r\n");
+    const std::size_t room = c.limit > c.holds.size() ? c.limit - c.holds.size() : 0;
+    EXPECT_EQ(o.out, c.holds + year.substr(0, room));
   }
 }
 
@@ -434,10 +546,15 @@ TEST(PinnedToday, TheDateIsLocal) {
   const char* instant = "2024-01-31 23:30:00 UTC";
   EXPECT_EQ(RunPinned(instant, "JST-9").out.substr(0, 20), "   February 2024    ");
   EXPECT_EQ(RunPinned(instant, "UTC").out.substr(0, 20), "    January 2024    ");
-  // A zone that cannot be read is what the C library makes of it (UTC for glibc): still a month.
-  const Outcome unreadable = RunPinned(instant, ":/nonexistent/zone");
-  EXPECT_EQ(unreadable.exitStatus, 0);
-  EXPECT_EQ(unreadable.out, RunPinned(instant, "UTC").out);
+  // A zone that cannot be read is what the C library makes of it (UTC for glibc): still a month,
+  // and no message. Nor does an endless file or a directory hold the program up.
+  const std::string utc = RunPinned(instant, "UTC").out;
+  for (const char* zone : {":/nonexistent/zone", ":/dev/zero", ":/"}) {
+    const Outcome unreadable = RunPinned(instant, zone);
+    EXPECT_EQ(unreadable.exitStatus, 0) << zone;
+    EXPECT_EQ(unreadable.out, utc) << zone;
+    EXPECT_EQ(unreadable.err, "") << zone;
+  }
 }
 
 // The month and year of the local date at a fixed offset from UTC, as arguments, from the
@@ -452,13 +569,17 @@ std::vector<std::string> LocalMonth(std::chrono::minutes offset) {
 
 TEST(Today, NoArgumentsShowTheMonthOfTheLocalDate) {
   // Any build, the shipped static one too: the real clock, in zones given by their offset
-  // alone (no zone file), from the earliest local time to the latest. The month is read on
-  // both sides of the run, so one that turns during it is still an answer.
+  // alone (no zone file), from the earliest local time to the latest, and in zone files that
+  // cannot be read, which the C library takes for UTC. The month is read on both sides of the
+  // run, so one that turns during it is still an answer.
   using namespace std::chrono_literals;
   const struct {
     const char* zone;
     std::chrono::minutes offset;
-  } cases[] = {{"UTC0", 0min}, {"<+14>-14", 14h}, {"<-12>12", -12h}, {"<+0530>-5:30", 5h + 30min}};
+  } cases[] = {{"UTC0", 0min},       {"<+14>-14", 14h},
+               {"<-12>12", -12h},    {"<+0530>-5:30", 5h + 30min},
+               {":/dev/zero", 0min},  // endless, and no zone file
+               {":/", 0min}};         // a directory
   for (const auto& c : cases) {
     SCOPED_TRACE(c.zone);
     const std::vector<std::string> before = LocalMonth(c.offset);
@@ -515,6 +636,43 @@ TEST(Streams, ClosedInputAndErrorChangeNothing) {
       RunWith(Calgrid({"13", "2012"}), Stream::Terminal, Stream::Closed, {.inputClosed = true});
   EXPECT_EQ(rejected.exitStatus, 1);
   EXPECT_EQ(rejected.terminal, "Bad number - 13\r\n");
+}
+
+TEST(Streams, HostileStandardStreamsAndFieldsAreAnsweredCleanly) {
+  const std::string year = RunWith(Calgrid({"2012"}), Stream::File, Stream::File).out;
+  ASSERT_EQ(year.size(), 2207U);
+  // The year's title is the field as typed, however long.
+  const std::string zeros = std::string(100'000, '0') + "2012";
+  std::string typedYear = year;
+  typedYear.replace(typedYear.find("2012"), 4, zeros);
+  const struct {
+    const char* label;
+    std::vector<std::string> args;
+    Stream out;
+    Stream err;
+    int exitStatus;
+    std::string received;  // on standard output
+  } cases[] = {
+      // Standard output and error closed together: no terminal is left to tell of a failed
+      // write or a rejection, so the status alone says it. Today's zone file is read into a
+      // free descriptor, perhaps 1, and must be closed again before the write.
+      {"year, both closed", {"2012"}, Stream::Closed, Stream::Closed, 3, ""},
+      {"today, both closed", {}, Stream::Closed, Stream::Closed, 3, ""},
+      {"rejection, both closed", {"13"}, Stream::Closed, Stream::Closed, 1, ""},
+      {"month into a socket", {"5", "2012"}, Stream::Socket, Stream::Terminal, 0, May2012},
+      {"year into a socket", {"2012"}, Stream::Socket, Stream::Terminal, 0, year},
+      {"year of 100,000 leading zeros", {zeros}, Stream::File, Stream::Terminal, 0, typedYear},
+      {"month, year of 100,000 zeros", {"5", zeros}, Stream::File, Stream::Terminal, 0, May2012},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const Outcome o = RunWith(Calgrid(c.args), c.out, c.err);
+    EXPECT_EQ(o.exitStatus, c.exitStatus);
+    EXPECT_EQ(o.out.size(), c.received.size());
+    EXPECT_TRUE(o.out == c.received);  // a difference in 100,000 bytes is no use to print
+    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(o.terminal, "");
+  }
 }
 
 // The bytes that a command line may take on this machine, arguments and their pointers: what

@@ -9,17 +9,23 @@
 //   cursor=X,Y      where the cursor is when the program starts, counted from 0
 //   attributes=HEX  the buffer's text attributes, given to every cell before the run
 //   row=Y:HEX       the characters of row Y before the run, as hexadecimal bytes
-//   line=HEX        the program's command line, exactly as typed, as hexadecimal bytes
+//   line=HEX        the program's command line as an 8-bit parent gives it, hexadecimal
+//                   bytes, started through CreateProcessA (which converts them from the ANSI
+//                   code page)
+//   wide-line=HEX   the command line exactly as typed: UTF-16 code units, four hexadecimal
+//                   digits each, started through CreateProcessW
 //   out=KIND err=KIND  standard output and standard error: console (the buffer), other (a
 //                   second buffer of the same console, laid out the same), file, pipe, gone (a
 //                   pipe whose reader closed before the start), none (no handle at all) or
 //                   invalid (INVALID_HANDLE_VALUE)
 //
 // Report, one item a line: "status N"; for the buffer, "size W H", "cursor X Y", "attributes
-// HEX" and "row Y CHARS ATTRS" (the characters as hexadecimal bytes, the attributes as four
-// hexadecimal digits a cell), and the same items prefixed "other-" for a second buffer; "out
-// HEX" and "err HEX" for a file or a pipe; and "write-error CODE HEX": the error, and the
-// system's description of it, that a write to the case's standard output handle gives here.
+// HEX" and "row Y CHARS ATTRS" (each cell's character as the UTF-16 code unit that
+// ReadConsoleOutputCharacterW gives back, and its attributes, four hexadecimal digits a cell),
+// and the same items prefixed "other-" for a second buffer; "out HEX" and "err HEX" for a file
+// or a pipe, as bytes; "code-page N", the ANSI code page; and "write-error CODE HEX": the error,
+// and the system's description of it in UTF-16 code units, that a write to the case's standard
+// output handle gives here.
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
 #include <windows.h>
@@ -42,6 +48,15 @@ std::string FromHex(std::string_view hex) {
   return bytes;
 }
 
+std::wstring FromWideHex(std::string_view hex) {
+  std::wstring units;
+  for (std::size_t i = 0; i + 3 < hex.size(); i += 4) {
+    const std::string four(hex.substr(i, 4));
+    units.push_back(static_cast<wchar_t>(std::strtoul(four.c_str(), nullptr, 16)));
+  }
+  return units;
+}
+
 std::string ToHex(std::string_view bytes) {
   static constexpr char Digits[] = "0123456789abcdef";
   std::string hex;
@@ -53,12 +68,24 @@ std::string ToHex(std::string_view bytes) {
   return hex;
 }
 
+std::string ToHex(std::wstring_view units) {
+  std::string hex;
+  for (const wchar_t unit : units) {
+    char four[5];
+    std::snprintf(four, sizeof four, "%04x", static_cast<unsigned>(unit));
+    hex += four;
+  }
+  return hex;
+}
+
 struct Setting {
   COORD size{24, 4};
   COORD cursor{0, 0};
   WORD attributes = FOREGROUND_RED | FOREGROUND_GREEN | FOREGROUND_BLUE;
   std::vector<std::pair<SHORT, std::string>> rows;
   std::string commandLine;
+  std::wstring wideCommandLine;
+  bool wide = false;
   std::string out = "console";
   std::string err = "console";
 };
@@ -90,6 +117,9 @@ bool ParseSetting(Setting& setting, std::string_view argument) {
         FromHex(value.substr(colon + 1)));
   } else if (key == "line") {
     setting.commandLine = FromHex(value);
+  } else if (key == "wide-line") {
+    setting.wideCommandLine = FromWideHex(value);
+    setting.wide = true;
   } else if (key == "out") {
     setting.out = value;
   } else if (key == "err") {
@@ -203,12 +233,12 @@ void CloseStream(Stream& stream, const std::string& kind) {
   }
 }
 
-std::string DescriptionOf(DWORD error) {
-  char* text = nullptr;
-  const DWORD length = FormatMessageA(
+std::wstring DescriptionOf(DWORD error) {
+  wchar_t* text = nullptr;
+  const DWORD length = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-  std::string description = length > 0 ? std::string(text, length) : std::string();
+      nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::wstring description = length > 0 ? std::wstring(text, length) : std::wstring();
   LocalFree(text);
   return description;
 }
@@ -233,11 +263,11 @@ void ReportBuffer(const char* prefix, HANDLE buffer) {
   std::printf("%scursor %d %d\n", prefix, info.dwCursorPosition.X, info.dwCursorPosition.Y);
   std::printf("%sattributes %04x\n", prefix, info.wAttributes);
   const auto width = static_cast<DWORD>(info.dwSize.X);
-  std::string characters(width, '\0');
+  std::wstring characters(width, L'\0');
   std::vector<WORD> attributes(width);
   for (SHORT y = 0; y < info.dwSize.Y; ++y) {
     DWORD read = 0;
-    ReadConsoleOutputCharacterA(buffer, characters.data(), width, COORD{0, y}, &read);
+    ReadConsoleOutputCharacterW(buffer, characters.data(), width, COORD{0, y}, &read);
     ReadConsoleOutputAttribute(buffer, attributes.data(), width, COORD{0, y}, &read);
     std::printf("%srow %d %s ", prefix, y, ToHex(characters).c_str());
     for (const WORD a : attributes) std::printf("%04x", a);
@@ -271,10 +301,26 @@ int main(int argc, char** argv) {
   startup.hStdOutput = out.child;
   startup.hStdError = err.child;
   PROCESS_INFORMATION process{};
-  std::string commandLine = setting.commandLine;
-  if (CreateProcessA(argv[1], commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                     &startup, &process) == 0) {
-    Fail("CreateProcessA");
+  if (setting.wide) {
+    STARTUPINFOW startupW{};
+    startupW.cb = sizeof startupW;
+    startupW.dwFlags = startup.dwFlags;
+    startupW.hStdInput = startup.hStdInput;
+    startupW.hStdOutput = startup.hStdOutput;
+    startupW.hStdError = startup.hStdError;
+    const std::string program = argv[1];
+    const std::wstring programW(program.begin(), program.end());  // an ASCII path
+    std::wstring commandLine = setting.wideCommandLine;
+    if (CreateProcessW(programW.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                       nullptr, &startupW, &process) == 0) {
+      Fail("CreateProcessW");
+    }
+  } else {
+    std::string commandLine = setting.commandLine;
+    if (CreateProcessA(argv[1], commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                       &startup, &process) == 0) {
+      Fail("CreateProcessA");
+    }
   }
   DWORD status = 0;
   if (WaitForSingleObject(process.hProcess, 20000) != WAIT_OBJECT_0) {
@@ -289,6 +335,7 @@ int main(int argc, char** argv) {
   CloseStream(err, setting.err);
 
   std::printf("status %lu\n", status);
+  std::printf("code-page %u\n", GetACP());
   ReportBuffer("", buffer);
   if (useOther) ReportBuffer("other-", other);
   if (setting.out == "file" || setting.out == "pipe") {
