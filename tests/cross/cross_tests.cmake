@@ -9,11 +9,19 @@ foreach(tests IN ITEMS unit_tests host_tests)
 endforeach()
 
 # The native builds that the cross program is held against: the release program's bytes, and
-# the test build's end-to-end harness (`cmake --workflow --preset release`, `--preset test`).
+# the test build's end-to-end harness (the release and test presets).
 set(CALGRID_REFERENCE_PROGRAM "${PROJECT_SOURCE_DIR}/build/release/calgrid"
     CACHE FILEPATH "The native program whose output the cross program must match")
 set(CALGRID_NATIVE_END_TO_END_TESTS "${PROJECT_SOURCE_DIR}/build/test/tests/end_to_end_tests"
     CACHE FILEPATH "The native end-to-end harness, run against the cross program")
+# Unless other programs were named, this build makes them itself, in a test that runs before any
+# that uses them.
+if(CALGRID_REFERENCE_PROGRAM STREQUAL "${PROJECT_SOURCE_DIR}/build/release/calgrid" AND
+   CALGRID_NATIVE_END_TO_END_TESTS STREQUAL "${PROJECT_SOURCE_DIR}/build/test/tests/end_to_end_tests")
+  add_test(NAME cross.native_builds
+           COMMAND "${CMAKE_COMMAND}" -P "${CMAKE_CURRENT_SOURCE_DIR}/cross/build-native.cmake")
+  set_tests_properties(cross.native_builds PROPERTIES FIXTURES_SETUP native)
+endif()
 find_program(FAKETIME_PROGRAM faketime REQUIRED)
 # faketime's preload reaches only a dynamically linked qemu, which then serves the guest's clock
 # through the host's C library.
@@ -22,18 +30,19 @@ find_program(CALGRID_QEMU_DYNAMIC qemu-${CALGRID_QEMU_CPU} REQUIRED)
 # The suites named Pinned need faketime inside the program, which a static guest cannot have;
 # the pinned clock is checked below from outside the emulator instead.
 add_test(NAME cross.end_to_end COMMAND "${CALGRID_NATIVE_END_TO_END_TESTS}" --gtest_filter=-Pinned*)
-set_tests_properties(cross.end_to_end PROPERTIES
+set_tests_properties(cross.end_to_end PROPERTIES FIXTURES_REQUIRED native
   ENVIRONMENT "CALGRID_TEST_PROGRAM=$<TARGET_FILE:calgrid>;CALGRID_TEST_WRAPPER=${CALGRID_QEMU_STATIC}")
 
 # It keeps every core busy by itself.
 add_test(NAME cross.every_view
          COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/cross/compare-with-native"
                  "${CALGRID_REFERENCE_PROGRAM}" "${CALGRID_QEMU_STATIC}" "$<TARGET_FILE:calgrid>")
-set_tests_properties(cross.every_view PROPERTIES RUN_SERIAL TRUE)
+set_tests_properties(cross.every_view PROPERTIES RUN_SERIAL TRUE FIXTURES_REQUIRED native)
 
 add_test(NAME cross.pinned_clock
          COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/cross/pinned-clock" "${CALGRID_REFERENCE_PROGRAM}"
                  "${FAKETIME_PROGRAM}" "${CALGRID_QEMU_DYNAMIC}" "$<TARGET_FILE:calgrid>")
+set_tests_properties(cross.pinned_clock PROPERTIES FIXTURES_REQUIRED native)
 
 add_test(NAME cross.install
          COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/cross/check-install" "${CMAKE_COMMAND}"
