@@ -2,20 +2,39 @@
 # Windows. Every archive is reproducible: time stamps come from the last commit (or from
 # SOURCE_DATE_EPOCH when the builder sets it), never from the clock or the builder's umask.
 
-# The release's moment: the builder's SOURCE_DATE_EPOCH, else the last commit's time.
+# The release's moment: the builder's SOURCE_DATE_EPOCH; else, in a source tarball, the time
+# that git archive wrote into packaging/commit-time; else, in a git checkout of this project,
+# the last commit's time. The tarball's own time stamps are that commit's time too.
 set(CALGRID_SOURCE_DATE_EPOCH "$ENV{SOURCE_DATE_EPOCH}")
 if(CALGRID_SOURCE_DATE_EPOCH STREQUAL "")
-  find_package(Git QUIET)
-  if(GIT_FOUND)
-    execute_process(COMMAND "${GIT_EXECUTABLE}" log -1 --format=%ct
-                    WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}"
-                    OUTPUT_VARIABLE CALGRID_SOURCE_DATE_EPOCH
-                    OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  file(STRINGS "${PROJECT_SOURCE_DIR}/packaging/commit-time" archived_time LIMIT_COUNT 1)
+  if(archived_time MATCHES "^[0-9]+$")
+    set(CALGRID_SOURCE_DATE_EPOCH "${archived_time}")
   endif()
 endif()
 if(CALGRID_SOURCE_DATE_EPOCH STREQUAL "")
-  message(WARNING "Neither SOURCE_DATE_EPOCH nor a git checkout: the manual and the packages "
-                  "carry today's date and are not reproducible")
+  find_package(Git QUIET)
+  if(GIT_FOUND)
+    # Only this project's own checkout: a tarball unpacked inside another repository must not
+    # take that repository's last commit.
+    execute_process(COMMAND "${GIT_EXECUTABLE}" rev-parse --show-toplevel
+                    WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}"
+                    OUTPUT_VARIABLE git_top OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    file(REAL_PATH "${PROJECT_SOURCE_DIR}" source_dir)
+    if(git_top)
+      file(REAL_PATH "${git_top}" git_top)
+    endif()
+    if(git_top STREQUAL source_dir)
+      execute_process(COMMAND "${GIT_EXECUTABLE}" log -1 --format=%ct
+                      WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}"
+                      OUTPUT_VARIABLE CALGRID_SOURCE_DATE_EPOCH
+                      OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    endif()
+  endif()
+endif()
+if(CALGRID_SOURCE_DATE_EPOCH STREQUAL "")
+  message(WARNING "Neither SOURCE_DATE_EPOCH, nor a source tarball, nor a git checkout: the "
+                  "manual and the packages carry today's date and are not reproducible")
   string(TIMESTAMP CALGRID_SOURCE_DATE_EPOCH "%s" UTC)
 endif()
 # string(TIMESTAMP) reads SOURCE_DATE_EPOCH from the environment.
@@ -30,6 +49,14 @@ if(NOT changelog_top MATCHES "^calgrid \\(${PROJECT_VERSION}\\) ")
   message(FATAL_ERROR "packaging/changelog begins with \"${changelog_top}\", "
                       "not with an entry for calgrid ${PROJECT_VERSION}")
 endif()
+
+# Where the release artifacts go: the source tarball (the source_tarball target) and, on Linux,
+# every package (the dist target).
+set(CALGRID_DIST_DIR "${PROJECT_BINARY_DIR}/dist" CACHE PATH "Where the dist target puts every artifact")
+add_custom_target(source_tarball
+  COMMAND "${PROJECT_SOURCE_DIR}/scripts/make-source-tarball" "${PROJECT_SOURCE_DIR}"
+          "${PROJECT_VERSION}" "${CALGRID_DIST_DIR}"
+  VERBATIM)
 
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
@@ -143,9 +170,9 @@ endif()
 configure_file(packaging/CPackProjectConfig.cmake.in CPackProjectConfig.cmake @ONLY)
 include(CPack)
 
-# Every release artifact: this tree's packages and those of a tree for each other target.
-set(CALGRID_DIST_DIR "${PROJECT_BINARY_DIR}/dist" CACHE PATH "Where the dist target puts every artifact")
+# Every release artifact: the source tarball, this tree's packages and those of a tree for each
+# other target.
 add_custom_target(dist
   COMMAND "${PROJECT_SOURCE_DIR}/scripts/make-dist" "${PROJECT_BINARY_DIR}" "${CALGRID_DIST_DIR}"
-          "${CALGRID_SOURCE_DATE_EPOCH}"
+          "${CALGRID_SOURCE_DATE_EPOCH}" "${PROJECT_VERSION}"
   DEPENDS calgrid compressed_docs USES_TERMINAL VERBATIM)
