@@ -124,10 +124,47 @@ install(FILES "${PROJECT_BINARY_DIR}/copyright" "${PROJECT_BINARY_DIR}/changelog
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(CPACK_GENERATOR DEB RPM TGZ)
-# The architecture as Debian names it; a cross toolchain file sets it for its target.
-if(NOT CALGRID_DEBIAN_ARCHITECTURE)
-  execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE CALGRID_DEBIAN_ARCHITECTURE
-                  OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+# The architecture as Debian names it, of the CPU that the compiler builds for, which need not be
+# the machine's own; a cross toolchain file sets it for its target. It is read from the
+# compiler's target triplet and pointer size, so that no tool of Debian's is needed to name it.
+# Where it is not known, packing a .deb stops with a message that says so.
+if(NOT CALGRID_DEBIAN_ARCHITECTURE AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  set(target_triplet "${CMAKE_CXX_COMPILER_TARGET}")
+  if(NOT target_triplet)
+    # With the build's flags, which may name another target (clang's --target).
+    separate_arguments(compiler_flags NATIVE_COMMAND "${CMAKE_CXX_FLAGS}")
+    execute_process(COMMAND "${CMAKE_CXX_COMPILER}" ${compiler_flags} -dumpmachine
+                    OUTPUT_VARIABLE target_triplet OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  endif()
+  # Triplet, pointer size in bytes, Debian architecture. The first match wins; gcc -m32 keeps
+  # its 64-bit triplet and is told apart by its pointers.
+  set(debian_architectures
+      "^x86_64-.*-gnux32$ 4 x32"
+      "^x86_64- 8 amd64"
+      "^(x86_64|i[3-6]86)- 4 i386"
+      "^aarch64- 8 arm64"
+      "^arm.*-(gnu|musl)eabihf$ 4 armhf"
+      "^arm.*-(gnu|musl)eabi$ 4 armel"
+      "^riscv64- 8 riscv64"
+      "^s390x- 8 s390x"
+      "^powerpc64le- 8 ppc64el"
+      "^mips64el- 8 mips64el"
+      "^loongarch64- 8 loong64")
+  foreach(entry IN LISTS debian_architectures)
+    string(REPLACE " " ";" entry "${entry}")
+    list(GET entry 0 triplet_pattern)
+    list(GET entry 1 pointer_size)
+    list(GET entry 2 architecture)
+    if(target_triplet MATCHES "${triplet_pattern}" AND CMAKE_SIZEOF_VOID_P EQUAL pointer_size)
+      set(CALGRID_DEBIAN_ARCHITECTURE "${architecture}")
+      break()
+    endif()
+  endforeach()
+  if(NOT CALGRID_DEBIAN_ARCHITECTURE)
+    message(STATUS "calgrid: no Debian architecture is known for the target \"${target_triplet}\" "
+                   "(${CMAKE_SIZEOF_VOID_P}-byte pointers); set CALGRID_DEBIAN_ARCHITECTURE "
+                   "to pack a .deb")
+  endif()
 endif()
 if(CALGRID_DEBIAN_ARCHITECTURE)
   set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE "${CALGRID_DEBIAN_ARCHITECTURE}")
