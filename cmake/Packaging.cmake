@@ -43,10 +43,11 @@ set(ENV{SOURCE_DATE_EPOCH} "${CALGRID_SOURCE_DATE_EPOCH}")
 string(TIMESTAMP CALGRID_RELEASE_DATE "%Y-%m-%d" UTC)
 set(ENV{SOURCE_DATE_EPOCH} "${saved_epoch}")
 
-# The top entry of the changelog is the release being packed.
-file(STRINGS "${PROJECT_SOURCE_DIR}/packaging/changelog" changelog_top LIMIT_COUNT 1)
+# The top entry of the changelog, which the Debian package is built from too, is the release
+# being packed.
+file(STRINGS "${PROJECT_SOURCE_DIR}/debian/changelog" changelog_top LIMIT_COUNT 1)
 if(NOT changelog_top MATCHES "^calgrid \\(${PROJECT_VERSION}\\) ")
-  message(FATAL_ERROR "packaging/changelog begins with \"${changelog_top}\", "
+  message(FATAL_ERROR "debian/changelog begins with \"${changelog_top}\", "
                       "not with an entry for calgrid ${PROJECT_VERSION}")
 endif()
 
@@ -91,7 +92,7 @@ endif()
 # time in the gzip header.
 configure_file(man/calgrid.1.in calgrid.1 @ONLY)
 find_program(GZIP_PROGRAM gzip REQUIRED)
-set(doc_sources "${PROJECT_BINARY_DIR}/calgrid.1" "${PROJECT_SOURCE_DIR}/packaging/changelog")
+set(doc_sources "${PROJECT_BINARY_DIR}/calgrid.1" "${PROJECT_SOURCE_DIR}/debian/changelog")
 set(doc_outputs "${PROJECT_BINARY_DIR}/calgrid.1.gz" "${PROJECT_BINARY_DIR}/changelog.gz")
 foreach(source output IN ZIP_LISTS doc_sources doc_outputs)
   add_custom_command(OUTPUT "${output}"
@@ -100,28 +101,52 @@ foreach(source output IN ZIP_LISTS doc_sources doc_outputs)
 endforeach()
 add_custom_target(compressed_docs ALL DEPENDS ${doc_outputs})
 
-# The licence in Debian's machine-readable form, its text taken from LICENSE as it stands.
+# debian/copyright, the licence in Debian's machine-readable form, must say what LICENSE says.
+file(STRINGS "${PROJECT_SOURCE_DIR}/LICENSE" license_lines)
+list(FILTER license_lines INCLUDE REGEX "^Copyright \\(c\\) ")
+list(TRANSFORM license_lines REPLACE "^Copyright \\(c\\) " "Copyright: ")
+set(expected_copyright "${license_lines}")
 file(STRINGS "${PROJECT_SOURCE_DIR}/LICENSE" license_lines)
 list(FILTER license_lines EXCLUDE REGEX "^(MIT License|Copyright .*)$")
-set(CALGRID_LICENSE_TEXT "")
+set(expected_license "License: Expat")
 set(paragraph_started FALSE)
 foreach(line IN LISTS license_lines)
   if(line STREQUAL "")
     if(paragraph_started)
-      string(APPEND CALGRID_LICENSE_TEXT "\n .")
+      string(APPEND expected_license "\n .")
     endif()
   else()
-    string(APPEND CALGRID_LICENSE_TEXT "\n ${line}")
+    string(APPEND expected_license "\n ${line}")
     set(paragraph_started TRUE)
   endif()
 endforeach()
-string(REGEX REPLACE "\n \\.$" "" CALGRID_LICENSE_TEXT "${CALGRID_LICENSE_TEXT}")
-configure_file(packaging/copyright.in copyright @ONLY)
+string(REGEX REPLACE "\n \\.$" "" expected_license "${expected_license}")
+file(READ "${PROJECT_SOURCE_DIR}/debian/copyright" copyright)
+foreach(expected IN ITEMS "${expected_copyright}\n" "\n${expected_license}\n")
+  string(FIND "${copyright}" "${expected}" found)
+  if(found EQUAL -1)
+    string(STRIP "${expected}" expected)
+    message(FATAL_ERROR "debian/copyright does not say what LICENSE says; it lacks:\n${expected}")
+  endif()
+endforeach()
 
 install(TARGETS calgrid RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES "${PROJECT_BINARY_DIR}/calgrid.1.gz" DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES "${PROJECT_BINARY_DIR}/copyright" "${PROJECT_BINARY_DIR}/changelog.gz"
-        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# A distribution's own tools install these in their own way (debhelper the copyright and the
+# changelog, rpm's %license and %doc), and its build turns this off.
+option(CALGRID_INSTALL_DOCS "Install the copyright, the changelog and LICENSE" ON)
+if(CALGRID_INSTALL_DOCS)
+  # Copies made in the build tree, like the other files packed, so that rpmbuild, which only
+  # lowers a newer time stamp to the release's moment, finds none older in a fresh clone.
+  configure_file(debian/copyright copyright COPYONLY)
+  configure_file(LICENSE LICENSE COPYONLY)
+  install(FILES "${PROJECT_BINARY_DIR}/copyright" "${PROJECT_BINARY_DIR}/changelog.gz"
+          DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  # Where rpm-based systems, and most others, keep a package's licence. Not in the .deb: there
+  # the copyright file is the licence, and lintian takes a second one for a mistake.
+  install(FILES "${PROJECT_BINARY_DIR}/LICENSE"
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/licenses/${PROJECT_NAME} COMPONENT license)
+endif()
 
 set(CPACK_GENERATOR DEB RPM TGZ)
 # The architecture as Debian names it, of the CPU that the compiler builds for, which need not be
