@@ -44,11 +44,16 @@ string(TIMESTAMP CALGRID_RELEASE_DATE "%Y-%m-%d" UTC)
 set(ENV{SOURCE_DATE_EPOCH} "${saved_epoch}")
 
 # The top entry of the changelog, which the Debian package is built from too, is the release
-# being packed.
+# being packed; and so is the version in the rpm spec file.
 file(STRINGS "${PROJECT_SOURCE_DIR}/debian/changelog" changelog_top LIMIT_COUNT 1)
 if(NOT changelog_top MATCHES "^calgrid \\(${PROJECT_VERSION}\\) ")
   message(FATAL_ERROR "debian/changelog begins with \"${changelog_top}\", "
                       "not with an entry for calgrid ${PROJECT_VERSION}")
+endif()
+file(STRINGS "${PROJECT_SOURCE_DIR}/packaging/calgrid.spec" spec_version REGEX "^Version:")
+if(NOT spec_version MATCHES "^Version:[ \t]+${PROJECT_VERSION}$")
+  message(FATAL_ERROR "packaging/calgrid.spec has \"${spec_version}\", "
+                      "not the version ${PROJECT_VERSION}")
 endif()
 
 # Where the release artifacts go: the source tarball (the source_tarball target) and, on Linux,
@@ -225,7 +230,7 @@ if(CALGRID_LINKED_STATICALLY)
   set(CALGRID_DEB_EXTRA_COMPONENT lintian)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
 else()
-  # A dynamic program needs the C and C++ runtimes: let the package tools find which.
+  # A dynamic program needs the libraries it links: let the package tools find which.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(CPACK_RPM_PACKAGE_AUTOREQ ON)
 endif()
