@@ -8,8 +8,11 @@ set(CMAKE_CXX_COMPILER ${CALGRID_TARGET_TRIPLET}-g++)
 
 # The emulator is run without a sysroot (-L): everything it starts is linked statically, and
 # qemu-i386-static given -L hangs in a forked child. No binfmt registration is needed.
-find_program(CALGRID_QEMU_STATIC qemu-${CALGRID_QEMU_CPU}-static REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${CALGRID_QEMU_STATIC})
+# Without it the program still builds, and its tests are reported as skipped.
+find_program(CALGRID_QEMU_STATIC qemu-${CALGRID_QEMU_CPU}-static)
+if(CALGRID_QEMU_STATIC)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${CALGRID_QEMU_STATIC})
+endif()
 
 # CMAKE_FIND_ROOT_PATH is left unset: rooting the search in the cross C library's directory would
 # hide the multiarch packages for the target (GoogleTest, in /usr/lib/<multiarch>/), which CMake

@@ -5,6 +5,18 @@
 # it needs no sysroot.
 foreach(tests IN ITEMS unit_tests host_tests)
   target_link_options(${tests} PRIVATE -static)
+endforeach()
+
+add_test(NAME cross.install
+         COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/cross/check-install" "${CMAKE_COMMAND}"
+                 "${PROJECT_BINARY_DIR}" "${CALGRID_DEBIAN_ARCHITECTURE}")
+
+# Everything else runs the program, and so needs the emulator.
+if(NOT CALGRID_QEMU_STATIC)
+  calgrid_skipped_tests("unit_tests, host_tests, cross.*" "qemu-${CALGRID_QEMU_CPU}-static")
+  return()
+endif()
+foreach(tests IN ITEMS unit_tests host_tests)
   gtest_discover_tests(${tests} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120)
 endforeach()
 
@@ -22,10 +34,10 @@ if(CALGRID_REFERENCE_PROGRAM STREQUAL "${PROJECT_SOURCE_DIR}/build/release/calgr
            COMMAND "${CMAKE_COMMAND}" -P "${CMAKE_CURRENT_SOURCE_DIR}/cross/build-native.cmake")
   set_tests_properties(cross.native_builds PROPERTIES FIXTURES_SETUP native)
 endif()
-find_program(FAKETIME_PROGRAM faketime REQUIRED)
 # faketime's preload reaches only a dynamically linked qemu, which then serves the guest's clock
 # through the host's C library.
-find_program(CALGRID_QEMU_DYNAMIC qemu-${CALGRID_QEMU_CPU} REQUIRED)
+find_program(FAKETIME_PROGRAM faketime)
+find_program(CALGRID_QEMU_DYNAMIC qemu-${CALGRID_QEMU_CPU})
 
 # The suites named Pinned need faketime inside the program, which a static guest cannot have;
 # the pinned clock is checked below from outside the emulator instead.
@@ -39,11 +51,19 @@ add_test(NAME cross.every_view
                  "${CALGRID_REFERENCE_PROGRAM}" "${CALGRID_QEMU_STATIC}" "$<TARGET_FILE:calgrid>")
 set_tests_properties(cross.every_view PROPERTIES RUN_SERIAL TRUE FIXTURES_REQUIRED native)
 
-add_test(NAME cross.pinned_clock
-         COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/cross/pinned-clock" "${CALGRID_REFERENCE_PROGRAM}"
-                 "${FAKETIME_PROGRAM}" "${CALGRID_QEMU_DYNAMIC}" "$<TARGET_FILE:calgrid>")
-set_tests_properties(cross.pinned_clock PROPERTIES FIXTURES_REQUIRED native)
+set(pinned_missing)
+if(NOT FAKETIME_PROGRAM)
+  list(APPEND pinned_missing faketime)
+endif()
+if(NOT CALGRID_QEMU_DYNAMIC)
+  list(APPEND pinned_missing qemu-${CALGRID_QEMU_CPU})
+endif()
+if(pinned_missing)
+  calgrid_skipped_tests(cross.pinned_clock ${pinned_missing})
+else()
+  add_test(NAME cross.pinned_clock
+           COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/cross/pinned-clock" "${CALGRID_REFERENCE_PROGRAM}"
+                   "${FAKETIME_PROGRAM}" "${CALGRID_QEMU_DYNAMIC}" "$<TARGET_FILE:calgrid>")
+  set_tests_properties(cross.pinned_clock PROPERTIES FIXTURES_REQUIRED native)
+endif()
 
-add_test(NAME cross.install
-         COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/cross/check-install" "${CMAKE_COMMAND}"
-                 "${PROJECT_BINARY_DIR}" "${CALGRID_DEBIAN_ARCHITECTURE}")
