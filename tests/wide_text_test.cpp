@@ -17,7 +17,7 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 #else
-#include <cuchar>
+#include <uchar.h>  // not <cuchar>, which libc++ 14 lacks
 #endif
 
 namespace calgrid {
@@ -55,7 +55,7 @@ std::string Utf8Of(char32_t code) {
   return std::string(bytes, static_cast<std::size_t>(length > 0 ? length : 0));
 #else
   char bytes[MB_LEN_MAX];
-  std::mbstate_t state{};
+  mbstate_t state{};
   const std::size_t length = c32rtomb(bytes, code, &state);
   return length == static_cast<std::size_t>(-1) ? std::string() : std::string(bytes, length);
 #endif
