@@ -3,9 +3,28 @@
 # month views against the native program's bytes; today's month from clocks past 2038; and the
 # layout that `cmake --install` gives. Everything the emulator starts is linked statically, so
 # it needs no sysroot.
+# glibc reads a locale's files only in the byte order they were compiled in, and this machine's
+# are little-endian: for a big-endian CPU the C.UTF-8 that the unit tests ask for is compiled
+# again, by a test that runs before them.
+set(unit_test_properties "")
+if(CMAKE_CXX_BYTE_ORDER STREQUAL "BIG_ENDIAN")
+  find_program(LOCALEDEF_PROGRAM localedef REQUIRED)
+  set(locales "${PROJECT_BINARY_DIR}/big-endian-locales")
+  file(MAKE_DIRECTORY "${locales}")
+  add_test(NAME cross.big_endian_locale
+           COMMAND "${LOCALEDEF_PROGRAM}" --big-endian -i C -f UTF-8 "${locales}/C.UTF-8")
+  set_tests_properties(cross.big_endian_locale PROPERTIES FIXTURES_SETUP locale)
+  set(unit_test_properties ENVIRONMENT "LOCPATH=${locales}" FIXTURES_REQUIRED locale)
+endif()
+
 foreach(tests IN ITEMS unit_tests host_tests)
   target_link_options(${tests} PRIVATE -static)
-  gtest_discover_tests(${tests} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120)
+  if(unit_test_properties)
+    gtest_discover_tests(${tests} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+                         PROPERTIES ${unit_test_properties})
+  else()
+    gtest_discover_tests(${tests} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120)
+  endif()
 endforeach()
 
 # The native builds that the cross program is held against: the release program's bytes, and
