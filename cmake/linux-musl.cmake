@@ -12,43 +12,71 @@
 #   CALGRID_MUSL_LINKERS   (optional) the linker's names; by default LLVM's lld 14, which lays a
 #                          program out without padding its file to the largest page size (64 KiB
 #                          on arm64: binutils' ld makes the arm64 program 67 KB, lld 38 KB)
+#   CALGRID_MUSL_MISSING   (optional) why musl cannot be had at all, when the including file
+#                          knows already (a machine of another CPU)
 # When musl, clang or libc++'s headers are missing, the compilers stay as the including file
 # left them (today's static glibc program), CALGRID_MUSL_MISSING says what is missing, and
 # configuring warns. CALGRID_C_LIBRARY names the C library the program is linked with.
 # CALGRID_STATIC_PIE (a cache variable) asks for a static position-independent program.
+#
+# A tree keeps the compilers of its first configure. So that a tree configured before musl was
+# installed (or after it was removed) cannot go on silently with the other C library, the choice
+# is kept in the cache, and a configure that would choose differently stops and asks for a fresh
+# one.
 
-set(CALGRID_C_LIBRARY glibc CACHE INTERNAL "The C library the program is linked with")
-set(CALGRID_MUSL_MISSING "")
+# chosen_c_library LIBRARY: records the choice, or stops if the tree was made with the other.
+function(chosen_c_library library)
+  if(DEFINED CACHE{CALGRID_C_LIBRARY} AND NOT "$CACHE{CALGRID_C_LIBRARY}" STREQUAL library)
+    if(library STREQUAL musl)
+      set(why "musl and its tools are here now")
+    else()
+      set(why "there is no ${CALGRID_MUSL_MISSING} here now")
+    endif()
+    message(FATAL_ERROR "calgrid: this tree was configured for a ${CALGRID_C_LIBRARY} program, "
+                        "but ${why}, and a tree keeps the compilers it was first configured with. "
+                        "Configure it afresh: cmake --fresh ... (cmake --workflow --preset NAME "
+                        "--fresh), or remove ${CMAKE_BINARY_DIR}.")
+  endif()
+  set(CALGRID_C_LIBRARY ${library} CACHE INTERNAL "The C library the program is linked with")
+endfunction()
+
+if(NOT DEFINED CALGRID_MUSL_MISSING)
+  set(CALGRID_MUSL_MISSING "")
+endif()
 set(musl_include "/usr/include/${CALGRID_MUSL_TRIPLET}")
 set(musl_lib "/usr/lib/${CALGRID_MUSL_TRIPLET}")
 
-find_program(CALGRID_CLANGXX NAMES clang++-14 clang++)
-find_program(CALGRID_CLANG NAMES clang-14 clang)
 if(NOT DEFINED CALGRID_MUSL_LINKERS)
   set(CALGRID_MUSL_LINKERS ld.lld-14 ld.lld)
 endif()
-find_program(CALGRID_MUSL_LINKER NAMES ${CALGRID_MUSL_LINKERS})
-if(NOT EXISTS "${musl_lib}/libc.a" OR NOT EXISTS "${musl_include}/stdlib.h")
+if(CALGRID_MUSL_MISSING STREQUAL "" AND
+   (NOT EXISTS "${musl_lib}/libc.a" OR NOT EXISTS "${musl_include}/stdlib.h"))
   set(CALGRID_MUSL_MISSING "musl for ${CALGRID_MUSL_TRIPLET} (${musl_lib}/libc.a)")
-elseif(NOT CALGRID_CLANGXX OR NOT CALGRID_CLANG)
-  set(CALGRID_MUSL_MISSING "clang")
-elseif(NOT CALGRID_MUSL_LINKER)
-  list(GET CALGRID_MUSL_LINKERS 0 linker)
-  set(CALGRID_MUSL_MISSING "linker for ${CALGRID_TARGET_TRIPLET} (${linker})")
-else()
-  # libc++'s headers beside the clang they belong to (/usr/lib/llvm-14/bin/clang++).
-  file(REAL_PATH "${CALGRID_CLANGXX}" clang_path)
-  get_filename_component(llvm_root "${clang_path}/../.." ABSOLUTE)
-  set(libcxx_include "${llvm_root}/include/c++/v1")
-  execute_process(COMMAND "${CALGRID_CLANGXX}" -print-resource-dir
-                  OUTPUT_VARIABLE clang_resource OUTPUT_STRIP_TRAILING_WHITESPACE)
-  # libgcc as clang finds it for the GNU triplet of the CPU; a bare name means not found.
-  execute_process(COMMAND "${CALGRID_CLANG}" --target=${CALGRID_TARGET_TRIPLET} -print-libgcc-file-name
-                  OUTPUT_VARIABLE libgcc OUTPUT_STRIP_TRAILING_WHITESPACE)
-  if(NOT EXISTS "${libcxx_include}/__config")
-    set(CALGRID_MUSL_MISSING "libc++'s headers (${libcxx_include}/__config)")
-  elseif(NOT IS_ABSOLUTE "${libgcc}" OR NOT EXISTS "${libgcc}")
-    set(CALGRID_MUSL_MISSING "libgcc for ${CALGRID_TARGET_TRIPLET}")
+endif()
+if(CALGRID_MUSL_MISSING STREQUAL "")
+  find_program(CALGRID_CLANGXX NAMES clang++-14 clang++)
+  find_program(CALGRID_CLANG NAMES clang-14 clang)
+  find_program(CALGRID_MUSL_LINKER NAMES ${CALGRID_MUSL_LINKERS})
+  if(NOT CALGRID_CLANGXX OR NOT CALGRID_CLANG)
+    set(CALGRID_MUSL_MISSING "clang")
+  elseif(NOT CALGRID_MUSL_LINKER)
+    list(GET CALGRID_MUSL_LINKERS 0 linker)
+    set(CALGRID_MUSL_MISSING "linker for ${CALGRID_TARGET_TRIPLET} (${linker})")
+  else()
+    # libc++'s headers beside the clang they belong to (/usr/lib/llvm-14/bin/clang++).
+    file(REAL_PATH "${CALGRID_CLANGXX}" clang_path)
+    get_filename_component(llvm_root "${clang_path}/../.." ABSOLUTE)
+    set(libcxx_include "${llvm_root}/include/c++/v1")
+    execute_process(COMMAND "${CALGRID_CLANGXX}" -print-resource-dir
+                    OUTPUT_VARIABLE clang_resource OUTPUT_STRIP_TRAILING_WHITESPACE)
+    # libgcc as clang finds it for the GNU triplet of the CPU; a bare name means not found.
+    execute_process(COMMAND "${CALGRID_CLANG}" --target=${CALGRID_TARGET_TRIPLET} -print-libgcc-file-name
+                    OUTPUT_VARIABLE libgcc OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(NOT EXISTS "${libcxx_include}/__config")
+      set(CALGRID_MUSL_MISSING "libc++'s headers (${libcxx_include}/__config)")
+    elseif(NOT IS_ABSOLUTE "${libgcc}" OR NOT EXISTS "${libgcc}")
+      set(CALGRID_MUSL_MISSING "libgcc for ${CALGRID_TARGET_TRIPLET}")
+    endif()
   endif()
 endif()
 
@@ -59,12 +87,14 @@ if(NOT CALGRID_MUSL_MISSING STREQUAL "")
   if(NOT PROJECT_NAME STREQUAL "CMAKE_TRY_COMPILE" AND NOT warned)
     set_property(GLOBAL PROPERTY CALGRID_MUSL_WARNED TRUE)
     message(WARNING "calgrid: no ${CALGRID_MUSL_MISSING} here, so the program is not the musl one "
-                    "that ships: it is linked against glibc, statically where the system can")
+                    "that ships: it is linked against the system's C library (glibc), "
+                    "statically where the system can")
   endif()
+  chosen_c_library(glibc)
   return()
 endif()
 
-set(CALGRID_C_LIBRARY musl CACHE INTERNAL "The C library the program is linked with")
+chosen_c_library(musl)
 set(CMAKE_C_COMPILER "${CALGRID_CLANG}")
 set(CMAKE_CXX_COMPILER "${CALGRID_CLANGXX}")
 set(CMAKE_C_COMPILER_TARGET ${CALGRID_CLANG_TARGET})

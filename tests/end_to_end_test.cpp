@@ -42,17 +42,10 @@ enum class Stream {
   SlowPipe,     // a full non-blocking pipe of one page, read only once the program waits on it
   Full,         // /dev/full
   Closed,       // no such descriptor at all
+  HungUp,       // a terminal whose other side has closed (EIO)
   Socket,       // a TCP connection on the loopback, read back as the program writes
   ResetSocket,  // a TCP connection whose reader reset it before the program started
 };
-
-// The C library's words for an error, as the program says them after "Write error - ". The
-// program under test is built on the same C library as this harness (glibc, linked dynamically
-// or statically), so the harness's strerror speaks for it; a program on another C library, whose
-// texts differ (musl's do), is answered here and nowhere else.
-std::string Reason(int error) {
-  return std::strerror(error);
-}
 
 struct Outcome {
   int exitStatus = -1;
@@ -231,6 +224,15 @@ Outcome RunWith(const std::vector<std::string>& command, Stream out, Stream err,
     ADD_FAILURE() << "the connection was not reset: " << std::strerror(errno);
     return {};
   }
+  int hungUp = -1;  // the terminal's side that the program writes to; the other is closed
+  if (out == Stream::HungUp) {
+    int gone = -1;
+    if (openpty(&gone, &hungUp, nullptr, nullptr, nullptr) != 0) {
+      ADD_FAILURE() << "cannot open a terminal: " << std::strerror(errno);
+      return {};
+    }
+    close(gone);
+  }
   if (write(outFile, options.outputHolds.data(), options.outputHolds.size()) < 0) {
     ADD_FAILURE() << "cannot fill the output file: " << std::strerror(errno);
     return {};
@@ -290,6 +292,9 @@ Outcome RunWith(const std::vector<std::string>& command, Stream out, Stream err,
         case Stream::Closed:
           close(target);
           break;
+        case Stream::HungUp:
+          dup2(hungUp, target);
+          break;
         case Stream::Socket:
         case Stream::ResetSocket:
           dup2(outSocket[1], target);
@@ -308,6 +313,7 @@ Outcome RunWith(const std::vector<std::string>& command, Stream out, Stream err,
   }
   close(outPipe[1]);
   if (socketOut) close(outSocket[1]);
+  if (hungUp >= 0) close(hungUp);
   close(startError[1]);
   int error = 0;
   while (child > 0 && read(startError[0], &error, sizeof error) < 0 && errno == EINTR) {
@@ -368,6 +374,24 @@ std::vector<std::string> Calgrid(const std::vector<std::string>& args) {
   std::vector<std::string> command = ProgramCommand();
   command.insert(command.end(), args.begin(), args.end());
   return command;
+}
+
+// The C library's words for an error, as the program says them after "Write error - ": those of
+// the program's own C library, which need not be this harness's (musl's and glibc's differ, EIO
+// among them). c_library_reason, built beside the program by the same toolchain, says them, run
+// as the program is run (under its wrapper too, an emulator for another CPU).
+std::string Reason(int error) {
+  std::vector<std::string> command = ProgramCommand();
+  command.back() =
+      (std::filesystem::path(command.back()).parent_path() / "c_library_reason").string();
+  command.push_back(std::to_string(error));
+  const Outcome said = RunWith(command, Stream::File, Stream::File);
+  if (said.exitStatus != 0 || said.out.size() < 2 || said.out.back() != '\n') {
+    ADD_FAILURE() << command[command.size() - 2] << " " << error << ": status " << said.exitStatus
+                  << ", printed [" << said.out << "]";
+    return "(unknown)";
+  }
+  return said.out.substr(0, said.out.size() - 1);
 }
 
 const std::string May2012 =
@@ -473,6 +497,7 @@ TEST(OutputFailure, AnyOtherFailureIsReportedWithStatus3) {
   } cases[] = {
       {"full device", Stream::Full, ENOSPC},
       {"closed standard output", Stream::Closed, EBADF},
+      {"a terminal that has hung up", Stream::HungUp, EIO},
   };
   for (const auto& c : cases) {
     const Outcome o = RunWith(Calgrid({"2012"}), c.out, Stream::Terminal);

@@ -3,10 +3,6 @@
 # month views against the native program's bytes; today's month from clocks past 2038; and the
 # layout that `cmake --install` gives. Everything the emulator starts is linked statically, so
 # it needs no sysroot.
-foreach(tests IN ITEMS unit_tests host_tests)
-  target_link_options(${tests} PRIVATE -static)
-endforeach()
-
 add_test(NAME cross.install
          COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/cross/check-install" "${CMAKE_COMMAND}"
                  "${PROJECT_BINARY_DIR}" "${CALGRID_DEBIAN_ARCHITECTURE}")
@@ -16,9 +12,53 @@ if(NOT CALGRID_QEMU_STATIC)
   calgrid_skipped_tests("unit_tests, host_tests, cross.*" "qemu-${CALGRID_QEMU_CPU}-static")
   return()
 endif()
-foreach(tests IN ITEMS unit_tests host_tests)
-  gtest_discover_tests(${tests} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120)
-endforeach()
+
+# glibc reads a locale's files only in the byte order they were compiled in, and this machine's
+# are little-endian: for a big-endian CPU the C.UTF-8 that the unit tests ask for is compiled
+# again, by a test that runs before them.
+set(unit_test_properties "")
+if(CMAKE_CXX_BYTE_ORDER STREQUAL "BIG_ENDIAN")
+  find_program(LOCALEDEF_PROGRAM localedef REQUIRED)
+  set(locales "${PROJECT_BINARY_DIR}/big-endian-locales")
+  file(MAKE_DIRECTORY "${locales}")
+  add_test(NAME cross.big_endian_locale
+           COMMAND "${LOCALEDEF_PROGRAM}" --big-endian -i C -f UTF-8 "${locales}/C.UTF-8")
+  set_tests_properties(cross.big_endian_locale PROPERTIES FIXTURES_SETUP locale)
+  set(unit_test_properties ENVIRONMENT "LOCPATH=${locales}" FIXTURES_REQUIRED locale)
+endif()
+
+if(CALGRID_C_LIBRARY STREQUAL "musl")
+  # The GoogleTest programs need the C++ library, which a musl tree has not: they come from a
+  # glibc tree of the same sources for the same CPU (its gcc toolchain), made inside this one.
+  include(ExternalProject)
+  set(glibc_tree "${PROJECT_BINARY_DIR}/glibc-tests")
+  ExternalProject_Add(glibc_tests
+    SOURCE_DIR "${PROJECT_SOURCE_DIR}"
+    BINARY_DIR "${glibc_tree}"
+    CMAKE_ARGS "-DCMAKE_TOOLCHAIN_FILE=${CALGRID_GLIBC_TOOLCHAIN_FILE}" -DBUILD_TESTING=ON
+               "-DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}" "-DCALGRID_WERROR=${CALGRID_WERROR}"
+               "-DCALGRID_GTEST_FROM_SOURCE=${CALGRID_GTEST_FROM_SOURCE}"
+    BUILD_COMMAND "${CMAKE_COMMAND}" --build "${glibc_tree}" --target unit_tests host_tests
+    BUILD_ALWAYS TRUE
+    INSTALL_COMMAND ""
+    BUILD_BYPRODUCTS "${glibc_tree}/tests/unit_tests" "${glibc_tree}/tests/host_tests")
+  foreach(tests IN ITEMS unit_tests host_tests)
+    add_test(NAME cross.${tests} COMMAND "${CALGRID_QEMU_STATIC}" "${glibc_tree}/tests/${tests}")
+    if(unit_test_properties)
+      set_tests_properties(cross.${tests} PROPERTIES ${unit_test_properties})
+    endif()
+  endforeach()
+else()
+  foreach(tests IN ITEMS unit_tests host_tests)
+    target_link_options(${tests} PRIVATE -static)
+    if(unit_test_properties)
+      gtest_discover_tests(${tests} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+                           PROPERTIES ${unit_test_properties})
+    else()
+      gtest_discover_tests(${tests} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120)
+    endif()
+  endforeach()
+endif()
 
 # The native builds that the cross program is held against: the release program's bytes, and
 # the test build's end-to-end harness (the release and test presets).

@@ -1,0 +1,14 @@
+/* c_library_reason N...: prints strerror(N) for each N, a line each, in the words of the C
+   library it is linked with. The program's build makes it beside the program, with the same
+   toolchain, so that the end-to-end tests expect the reasons of the program's own C library
+   (musl's and glibc's differ, EIO among them) rather than the test harness's. */
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (puts(strerror(atoi(argv[i]))) < 0) return 1;
+  }
+  return fflush(stdout) != 0;
+}
