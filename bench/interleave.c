@@ -3,8 +3,9 @@
  * in microseconds; then 31 lines "peak P1 P2 ...", each program's peak resident memory in KiB.
  * Taking turns makes a busy moment of a shared machine fall on every program alike, and the order
  * within a round is shuffled afresh (from a fixed seed), so that no program always comes first or
- * always follows the same one. Compare within a round: the ratio of two programs' times in one round is what a
- * slow spell of the machine cannot move, and its median over the rounds is the figure.
+ * always follows the same one. Compare within a round: the ratio of two programs' times in one
+ * round is what a slow spell of the machine cannot move, and its median over the rounds is the
+ * figure.
  *
  * The programs get interleave's own environment: run it under `env -i` for a fixed one.
  *
@@ -23,11 +24,11 @@
 #include <time.h>
 #include <unistd.h>
 
-extern char **environ;
+extern char** environ;
 
 enum { MAX_PROGRAMS = 8, PEAK_READINGS = 31 };
 
-static double run_once(char **argv) {
+static double run_once(char** argv) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
@@ -48,7 +49,7 @@ static double run_once(char **argv) {
   return (double)(end.tv_sec - start.tv_sec) * 1e6 + (double)(end.tv_nsec - start.tv_nsec) / 1e3;
 }
 
-static long peak_rss_kib(char **argv) {
+static long peak_rss_kib(char** argv) {
   const pid_t pid = fork();
   if (pid == 0) {
     int null = open("/dev/null", O_WRONLY);
@@ -59,14 +60,14 @@ static long peak_rss_kib(char **argv) {
   }
   int status;
   waitpid(pid, &status, 0); /* stopped at exec */
-  ptrace(PTRACE_SETOPTIONS, pid, NULL, (void *)PTRACE_O_TRACEEXIT);
+  ptrace(PTRACE_SETOPTIONS, pid, NULL, (void*)PTRACE_O_TRACEEXIT);
   ptrace(PTRACE_CONT, pid, NULL, NULL);
   long peak = -1;
   while (waitpid(pid, &status, 0) == pid && !WIFEXITED(status) && !WIFSIGNALED(status)) {
     if (status >> 8 == (SIGTRAP | (PTRACE_EVENT_EXIT << 8))) {
       char path[64], line[256];
       snprintf(path, sizeof path, "/proc/%d/status", (int)pid);
-      FILE *file = fopen(path, "r");
+      FILE* file = fopen(path, "r");
       while (file != NULL && fgets(line, sizeof line, file) != NULL) {
         if (strncmp(line, "VmHWM:", 6) == 0) peak = strtol(line + 6, NULL, 10);
       }
@@ -77,13 +78,13 @@ static long peak_rss_kib(char **argv) {
   return peak;
 }
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
   if (argc < 5) {
     fprintf(stderr, "usage: interleave RUNS A... -- B... [-- C...]...\n");
     return 2;
   }
   const int runs = atoi(argv[1]);
-  char **programs[MAX_PROGRAMS];
+  char** programs[MAX_PROGRAMS];
   int count = 0;
   programs[count++] = argv + 2;
   for (int i = 2; i < argc; ++i) {
