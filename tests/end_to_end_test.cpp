@@ -379,11 +379,16 @@ std::vector<std::string> Calgrid(const std::vector<std::string>& args) {
 // The C library's words for an error, as the program says them after "Write error - ": those of
 // the program's own C library, which need not be this harness's (musl's and glibc's differ, EIO
 // among them). c_library_reason, built beside the program by the same toolchain, says them, run
-// as the program is run (under its wrapper too, an emulator for another CPU).
+// as the program is run (under its wrapper too, an emulator for another CPU). A program installed
+// on its own (a distribution's, under its autopkgtest) has none beside it: CALGRID_TEST_REASONS
+// then names one built by the same compiler against the same C library.
 std::string Reason(int error) {
   std::vector<std::string> command = ProgramCommand();
+  const char* named = std::getenv("CALGRID_TEST_REASONS");
   command.back() =
-      (std::filesystem::path(command.back()).parent_path() / "c_library_reason").string();
+      named != nullptr
+          ? std::string(named)
+          : (std::filesystem::path(command.back()).parent_path() / "c_library_reason").string();
   command.push_back(std::to_string(error));
   const Outcome said = RunWith(command, Stream::File, Stream::File);
   if (said.exitStatus != 0 || said.out.size() < 2 || said.out.back() != '\n') {
