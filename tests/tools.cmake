@@ -12,10 +12,23 @@ endif()
 option(CALGRID_REQUIRE_TEST_TOOLS "A missing test tool is a configure error, not a skipped test"
        ${require_tools_default})
 
-# calgrid_skipped_tests(TESTS MISSING...): what ctest shows in place of TESTS, which need the
-# tools named by MISSING.
-function(calgrid_skipped_tests tests)
-  list(JOIN ARGN ", " missing)
+# calgrid_tests_need(TESTS [VARIABLE LABEL]...): sets calgrid_tools_found in the caller, true
+# when every VARIABLE holds a tool that was found. Otherwise what ctest shows in place of TESTS
+# is one skipped test that names the LABEL of each missing tool.
+function(calgrid_tests_need tests)
+  set(missing)
+  while(ARGN)
+    list(POP_FRONT ARGN variable label)
+    if(NOT ${variable})
+      list(APPEND missing "${label}")
+    endif()
+  endwhile()
+  if(NOT missing)
+    set(calgrid_tools_found TRUE PARENT_SCOPE)
+    return()
+  endif()
+  set(calgrid_tools_found FALSE PARENT_SCOPE)
+  list(JOIN missing ", " missing)
   if(CALGRID_REQUIRE_TEST_TOOLS)
     # Every missing tool is named before the configure fails, not only the first.
     message(SEND_ERROR "calgrid: ${tests} need ${missing}, not found "
@@ -28,12 +41,31 @@ function(calgrid_skipped_tests tests)
   set_tests_properties("${name}" PROPERTIES SKIP_REGULAR_EXPRESSION "^skipped: ")
 endfunction()
 
-# find_program's VALIDATOR for a Python 3 that has pyte: the first on PATH may be one of another
-# installation (pyenv, a virtual environment) that lacks the distribution's modules.
-function(calgrid_python_has_pyte result candidate)
-  execute_process(COMMAND "${candidate}" -c "import pyte" RESULT_VARIABLE status
-                  OUTPUT_QUIET ERROR_QUIET)
-  if(NOT status EQUAL 0)
-    set(${result} FALSE PARENT_SCOPE)
+# calgrid_find_python_with(VARIABLE MODULE): a Python 3 that can import MODULE, the first on PATH
+# or else the distribution's: the first may be one of another installation (pyenv, a virtual
+# environment) that lacks the distribution's modules.
+function(calgrid_find_python_with variable module)
+  if(${variable})
+    return()
   endif()
+  find_program(python_on_path python3 NO_CACHE)
+  foreach(candidate IN ITEMS "${python_on_path}" /usr/bin/python3)
+    if(EXISTS "${candidate}")
+      execute_process(COMMAND "${candidate}" -c "import ${module}" RESULT_VARIABLE status
+                      OUTPUT_QUIET ERROR_QUIET)
+      if(status EQUAL 0)
+        set(${variable} "${candidate}" CACHE FILEPATH "Python 3 with ${module}")
+        return()
+      endif()
+    endif()
+  endforeach()
+  set(${variable} "${variable}-NOTFOUND" CACHE FILEPATH "Python 3 with ${module}")
+endfunction()
+
+# The packages of a check's tools, as scripts/install-test-tools lists them (its `tools NAME`
+# line), for a message that says what to install.
+function(calgrid_check_packages variable name)
+  file(STRINGS "${PROJECT_SOURCE_DIR}/scripts/install-test-tools" line REGEX "^tools ${name} ")
+  string(REGEX REPLACE "^tools ${name} +" "" line "${line}")
+  set(${variable} "${line}" PARENT_SCOPE)
 endfunction()

@@ -8,8 +8,9 @@ add_test(NAME cross.install
                  "${PROJECT_BINARY_DIR}" "${CALGRID_DEBIAN_ARCHITECTURE}")
 
 # Everything else runs the program, and so needs the emulator.
-if(NOT CALGRID_QEMU_STATIC)
-  calgrid_skipped_tests("unit_tests, host_tests, cross.*" "qemu-${CALGRID_QEMU_CPU}-static")
+calgrid_tests_need("unit_tests, host_tests, cross.*" CALGRID_QEMU_STATIC
+                   "qemu-${CALGRID_QEMU_CPU}-static")
+if(NOT calgrid_tools_found)
   return()
 endif()
 
@@ -62,14 +63,13 @@ endif()
 
 # The native builds that the cross program is held against: the release program's bytes, and
 # the test build's end-to-end harness (the release and test presets).
-set(CALGRID_REFERENCE_PROGRAM "${PROJECT_SOURCE_DIR}/build/release/calgrid"
-    CACHE FILEPATH "The native program whose output the cross program must match")
-set(CALGRID_NATIVE_END_TO_END_TESTS "${PROJECT_SOURCE_DIR}/build/test/tests/end_to_end_tests"
+set(native_end_to_end_tests "${PROJECT_SOURCE_DIR}/build/test/tests/end_to_end_tests")
+set(CALGRID_NATIVE_END_TO_END_TESTS "${native_end_to_end_tests}"
     CACHE FILEPATH "The native end-to-end harness, run against the cross program")
 # Unless other programs were named, this build makes them itself, in a test that runs before any
 # that uses them.
-if(CALGRID_REFERENCE_PROGRAM STREQUAL "${PROJECT_SOURCE_DIR}/build/release/calgrid" AND
-   CALGRID_NATIVE_END_TO_END_TESTS STREQUAL "${PROJECT_SOURCE_DIR}/build/test/tests/end_to_end_tests")
+if(CALGRID_REFERENCE_PROGRAM STREQUAL CALGRID_RELEASE_PROGRAM AND
+   CALGRID_NATIVE_END_TO_END_TESTS STREQUAL native_end_to_end_tests)
   add_test(NAME cross.native_builds
            COMMAND "${CMAKE_COMMAND}" -P "${CMAKE_CURRENT_SOURCE_DIR}/cross/build-native.cmake")
   set_tests_properties(cross.native_builds PROPERTIES FIXTURES_SETUP native)
@@ -91,16 +91,9 @@ add_test(NAME cross.every_view
                  "${CALGRID_REFERENCE_PROGRAM}" "${CALGRID_QEMU_STATIC}" "$<TARGET_FILE:calgrid>")
 set_tests_properties(cross.every_view PROPERTIES RUN_SERIAL TRUE FIXTURES_REQUIRED native)
 
-set(pinned_missing)
-if(NOT FAKETIME_PROGRAM)
-  list(APPEND pinned_missing faketime)
-endif()
-if(NOT CALGRID_QEMU_DYNAMIC)
-  list(APPEND pinned_missing qemu-${CALGRID_QEMU_CPU})
-endif()
-if(pinned_missing)
-  calgrid_skipped_tests(cross.pinned_clock ${pinned_missing})
-else()
+calgrid_tests_need(cross.pinned_clock FAKETIME_PROGRAM faketime
+                   CALGRID_QEMU_DYNAMIC qemu-${CALGRID_QEMU_CPU})
+if(calgrid_tools_found)
   add_test(NAME cross.pinned_clock
            COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/cross/pinned-clock" "${CALGRID_REFERENCE_PROGRAM}"
                    "${FAKETIME_PROGRAM}" "${CALGRID_QEMU_DYNAMIC}" "$<TARGET_FILE:calgrid>")

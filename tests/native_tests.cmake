@@ -1,0 +1,117 @@
+# This machine's program: the unit and host tests, then the program run as a user would.
+gtest_discover_tests(unit_tests DISCOVERY_MODE PRE_TEST)
+gtest_discover_tests(host_tests DISCOVERY_MODE PRE_TEST)
+
+# The end-to-end tests run the built program as a user would. The suites named Pinned pin the
+# clock with faketime; without it they are skipped, and every other case still runs.
+find_program(FAKETIME_PROGRAM faketime)
+set(end_to_end_filter)
+calgrid_tests_need("Pinned*" FAKETIME_PROGRAM faketime)
+if(NOT calgrid_tools_found)
+  set(end_to_end_filter TEST_FILTER "-Pinned*")
+endif()
+add_executable(end_to_end_tests end_to_end_test.cpp)
+target_link_libraries(end_to_end_tests PRIVATE calgrid_warnings GTest::gtest_main util)
+target_compile_definitions(end_to_end_tests PRIVATE
+  CALGRID_PROGRAM="$<TARGET_FILE:calgrid>"
+  FAKETIME_PROGRAM="${FAKETIME_PROGRAM}")
+add_dependencies(end_to_end_tests calgrid c_library_reason)
+gtest_discover_tests(end_to_end_tests ${end_to_end_filter} DISCOVERY_MODE PRE_TEST)
+
+# The program needs the C library and nothing else, however it is linked: no C++ runtime. The
+# sanitized program alone needs the sanitizers' runtimes.
+if(NOT CALGRID_SANITIZE_PROGRAM)
+  add_test(NAME program.needs_only_the_c_library
+           COMMAND "${CMAKE_COMMAND}" "-DREADELF=${CMAKE_READELF}" "-DPROGRAM=$<TARGET_FILE:calgrid>"
+                   -P "${CMAKE_CURRENT_SOURCE_DIR}/needs-only-the-c-library.cmake")
+endif()
+
+# The same end-to-end cases with the program under valgrind's memcheck: any memory error or
+# leak makes the program exit with status 99, which no case expects.
+option(CALGRID_MEMCHECK "Run the end-to-end tests again under valgrind" OFF)
+if(CALGRID_MEMCHECK)
+  find_program(VALGRIND_PROGRAM valgrind)
+  calgrid_tests_need("memcheck.*" VALGRIND_PROGRAM valgrind)
+  if(calgrid_tools_found)
+    set(memcheck "${VALGRIND_PROGRAM} -q --error-exitcode=99 --leak-check=full --show-leak-kinds=definite,indirect,possible --errors-for-leak-kinds=definite,indirect,possible")
+    gtest_discover_tests(end_to_end_tests
+      TEST_PREFIX memcheck.
+      ${end_to_end_filter}
+      DISCOVERY_MODE PRE_TEST
+      PROPERTIES ENVIRONMENT "CALGRID_TEST_WRAPPER=${memcheck}")
+  endif()
+endif()
+
+# What a typed field may put on a terminal, against oracles that did not come from our code:
+# the text rule against Python's own UTF-8 decoder; the program on a pseudo-terminal read back
+# through pyte, a terminal emulator; and a screenshot of lxterminal (VTE) under Xvfb.
+find_program(CALGRID_PYTHON python3 PATHS /usr/bin)
+calgrid_find_python_with(CALGRID_PYTHON_WITH_PYTE pyte)
+calgrid_tests_need(terminal.text_against_python_decoder CALGRID_PYTHON python3)
+if(calgrid_tools_found)
+  add_executable(show_text_filter terminal/show_text_filter.cpp)
+  target_link_libraries(show_text_filter PRIVATE calgrid_tests_core)
+  add_test(NAME terminal.text_against_python_decoder
+           COMMAND "${CALGRID_PYTHON}" "${CMAKE_CURRENT_SOURCE_DIR}/terminal/show_text_oracle.py"
+                   "$<TARGET_FILE:show_text_filter>")
+  # The comparison runs up to four worker processes; ctest should count them.
+  set_tests_properties(terminal.text_against_python_decoder PROPERTIES PROCESSORS 4)
+endif()
+calgrid_tests_need(terminal.screen_in_pyte CALGRID_PYTHON_WITH_PYTE "python3 with pyte")
+if(calgrid_tools_found)
+  add_test(NAME terminal.screen_in_pyte
+           COMMAND "${CALGRID_PYTHON_WITH_PYTE}" "${CMAKE_CURRENT_SOURCE_DIR}/terminal/screen_test.py"
+                   "$<TARGET_FILE:calgrid>")
+endif()
+# The screenshot needs the X server, the terminal, ImageMagick's screenshot tool and the font
+# the terminal is set to draw with; without that font no glyph is drawn, and no red either.
+# The presets leave it out, since these are a desktop's packages; CI takes the screenshot
+# of the shipped program in a step of its own.
+option(CALGRID_TEST_VTE "Run the program in lxterminal (VTE) under Xvfb and read the screenshot" ON)
+if(CALGRID_TEST_VTE)
+  find_program(XVFB_PROGRAM Xvfb)
+  find_program(LXTERMINAL_PROGRAM lxterminal)
+  find_program(IMAGEMAGICK_IMPORT_PROGRAM import)
+  find_program(FC_LIST_PROGRAM fc-list)
+  set(VTE_FONT)
+  if(FC_LIST_PROGRAM)
+    execute_process(COMMAND "${FC_LIST_PROGRAM}" "DejaVu Sans Mono" file OUTPUT_VARIABLE VTE_FONT
+                    ERROR_QUIET OUTPUT_STRIP_TRAILING_WHITESPACE)
+  endif()
+  calgrid_tests_need(terminal.screen_in_vte CALGRID_PYTHON python3 XVFB_PROGRAM Xvfb
+                     LXTERMINAL_PROGRAM lxterminal IMAGEMAGICK_IMPORT_PROGRAM "ImageMagick's import"
+                     VTE_FONT "the font DejaVu Sans Mono")
+  if(NOT calgrid_tools_found)
+    calgrid_check_packages(packages screenshot)
+    message(STATUS "calgrid: terminal.screen_in_vte's tools are in the Debian packages ${packages}")
+  else()
+    add_test(NAME terminal.screen_in_vte
+             COMMAND "${CALGRID_PYTHON}" "${CMAKE_CURRENT_SOURCE_DIR}/terminal/vte-screenshot"
+                     "$<TARGET_FILE:calgrid>" "${CMAKE_CURRENT_BINARY_DIR}/vte-screenshot.png")
+  endif()
+endif()
+
+# The program that ships is the release preset's static one (musl, where musl and its tools are
+# installed), so the end-to-end suite runs against it too (shipped.* tests), after a test that
+# builds it. faketime cannot reach a statically linked program, so the Pinned suites stay with
+# the build's own dynamic program; the Today suite checks the shipped program's date against
+# the real clock instead.
+option(CALGRID_TEST_SHIPPED "Run the end-to-end tests again against the release program" OFF)
+if(CALGRID_TEST_SHIPPED)
+  calgrid_reference_program_fixture(shipped.build shipped)
+  if(TEST shipped.build)
+    # The reasons of its C library, which the harness finds beside it.
+    add_test(NAME shipped.c_library_reason
+             COMMAND "${CMAKE_COMMAND}" --build --preset release --target c_library_reason
+             WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}")
+    set_tests_properties(shipped.c_library_reason PROPERTIES FIXTURES_SETUP shipped
+                                                             DEPENDS shipped.build)
+  endif()
+  gtest_discover_tests(end_to_end_tests
+    TEST_PREFIX shipped.
+    TEST_FILTER "-Pinned*"
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES
+      ENVIRONMENT "CALGRID_TEST_PROGRAM=${CALGRID_REFERENCE_PROGRAM}"
+      FIXTURES_REQUIRED shipped)
+endif()
