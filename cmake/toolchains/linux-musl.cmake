@@ -32,7 +32,8 @@ function(chosen_c_library library)
     else()
       set(why "there is no ${CALGRID_MUSL_MISSING} here now")
     endif()
-    message(FATAL_ERROR "calgrid: this tree was configured for a ${CALGRID_C_LIBRARY} program, "
+    message(FATAL_ERROR "calgrid: this tree was configured for a program linked against "
+                        "${CALGRID_C_LIBRARY}, "
                         "but ${why}, and a tree keeps the compilers it was first configured with. "
                         "Configure it afresh: cmake --fresh ... (cmake --workflow --preset NAME "
                         "--fresh), or remove ${CMAKE_BINARY_DIR}.")
@@ -81,16 +82,24 @@ if(CALGRID_MUSL_MISSING STREQUAL "")
 endif()
 
 if(NOT CALGRID_MUSL_MISSING STREQUAL "")
+  # Linux's usual C library is glibc; what another system has, it names itself.
+  if(CMAKE_HOST_SYSTEM_NAME STREQUAL "Linux")
+    set(system_library glibc)
+    set(system_words "the system's C library (glibc)")
+  else()
+    set(system_library "the system's C library")
+    set(system_words "the system's C library")
+  endif()
   # CMake reads a toolchain file more than once a configure, and again in each of its trial
   # builds: say it once.
   get_property(warned GLOBAL PROPERTY CALGRID_MUSL_WARNED)
   if(NOT PROJECT_NAME STREQUAL "CMAKE_TRY_COMPILE" AND NOT warned)
     set_property(GLOBAL PROPERTY CALGRID_MUSL_WARNED TRUE)
     message(WARNING "calgrid: no ${CALGRID_MUSL_MISSING} here, so the program is not the musl one "
-                    "that ships: it is linked against the system's C library (glibc), "
+                    "that ships: it is linked against ${system_words}, "
                     "statically where the system can")
   endif()
-  chosen_c_library(glibc)
+  chosen_c_library(${system_library})
   return()
 endif()
 
