@@ -26,6 +26,21 @@ if(NOT CALGRID_SANITIZE_PROGRAM)
                    -P "${CMAKE_CURRENT_SOURCE_DIR}/needs-only-the-c-library.cmake")
 endif()
 
+# What asks for the sanitizers has them: the tests' core and its programs, and the program
+# itself in a sanitized tree.
+set(sanitized)
+if(CALGRID_SANITIZE_UNIT_TESTS)
+  list(APPEND sanitized unit_tests host_tests)
+endif()
+if(CALGRID_SANITIZE_PROGRAM)
+  list(APPEND sanitized calgrid)
+endif()
+foreach(target IN LISTS sanitized)
+  add_test(NAME sanitizers.${target}
+           COMMAND "${CMAKE_COMMAND}" "-DREADELF=${CMAKE_READELF}" "-DPROGRAM=$<TARGET_FILE:${target}>"
+                   -P "${CMAKE_CURRENT_SOURCE_DIR}/sanitizers-compiled-in.cmake")
+endforeach()
+
 # The same end-to-end cases with the program under valgrind's memcheck: any memory error or
 # leak makes the program exit with status 99, which no case expects.
 option(CALGRID_MEMCHECK "Run the end-to-end tests again under valgrind" OFF)
