@@ -26,7 +26,7 @@ class WorkedMonthView : public testing::TestWithParam<WorkedMonth> {};
 
 TEST_P(WorkedMonthView, PrintsTheWorkedExampleByteForByte) {
   const WorkedMonth& c = GetParam();
-  const TextBuffer output = PrintMonthView(c.year, c.month, std::to_string(c.year));
+  const CalendarText output = PrintMonthView(c.year, c.month, std::to_string(c.year));
   EXPECT_EQ(output.View(), Lines(c.lines));
 }
 

@@ -13,7 +13,7 @@ namespace {
 
 // The view cut at its line ends; fails the test if any line lacks its CR LF.
 std::vector<std::string> YearLines(std::int32_t year, std::string_view firstField) {
-  const TextBuffer output = PrintYearView(year, firstField);
+  const CalendarText output = PrintYearView(year, firstField);
   bool endsCleanly = false;
   const auto views = check::SplitLines(output.View(), endsCleanly);
   EXPECT_TRUE(endsCleanly) << "bytes after the last line end";
