@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,12 @@ struct WorkedMonth {
   std::int32_t month;
   std::vector<std::string> lines;
 };
+
+// How a row is named in a test's description: by its label, so that the list of tests reads the
+// same in every build (the row's own bytes hold pointers).
+void PrintTo(const WorkedMonth& row, std::ostream* os) {
+  *os << row.label;
+}
 
 class WorkedMonthView : public testing::TestWithParam<WorkedMonth> {};
 

@@ -109,6 +109,21 @@ TEST(YearView, TitleShowsTheFieldAsTyped) {
             std::vector<std::string>(plain.begin() + 4, plain.end()));
 }
 
+TEST(YearView, ATitleOfAnyLengthGoesOutBetweenTheBytesAroundIt) {
+  const std::string plain(PrintYearView(2012, "2012").View());
+  for (const std::size_t zeros : {std::size_t{252}, std::size_t{253}, std::size_t{100'000}}) {
+    const std::string field = std::string(zeros, '0') + "2012";
+    const CalendarText output = PrintYearView(2012, field);
+    std::string written;
+    for (const std::string_view piece : output.Pieces()) written += piece;
+    std::string expected = plain;
+    expected.replace(expected.find("2012"), 4, field);
+    EXPECT_TRUE(written == expected) << zeros << " zeros";
+    // The field stays where it was typed only when the view's own storage cannot take it.
+    EXPECT_EQ(output.inserted.data() == field.data(), field.size() > TitleRoom) << zeros;
+  }
+}
+
 TEST(YearView, FebruaryFromASundayUsesFourRows) {
   const auto lines = YearLines(2015, "2015");
   EXPECT_EQ(lines[11].substr(23, 20), std::string(20, ' '));
