@@ -2,7 +2,6 @@
 #include "year_view.h"
 
 #include <algorithm>
-#include <span>
 
 #include "month_view.h"
 
@@ -13,17 +12,21 @@ constexpr std::size_t QuarterRowWidth = 66;
 constexpr std::string_view YearTitleIndent = "                                ";
 // Where each month of a quarter starts in a QuarterRow: 20 columns a month, 3 blanks between.
 constexpr std::array<std::size_t, 3> QuarterColumns = {1, 24, 47};
+static_assert(QuarterColumns[2] - 1 + LineWidth == QuarterRowWidth);
 
 static_assert(YearTitleIndent.size() == 32);
 static_assert(QuarterHeader.size() == QuarterRowWidth);
-static_assert(QuarterTitles[0].size() == 59);
+constexpr std::size_t QuarterTitleWidth = 59;
+static_assert(std::all_of(QuarterTitles.begin(), QuarterTitles.end(), [](std::string_view title) {
+  return title.size() == QuarterTitleWidth;
+}));
 
 // Seven spacer lines, the title, and four quarters of a title, a heading and six rows.
 constexpr std::size_t YearViewSize(std::size_t fieldLength) noexcept {
   return 7 * OutputLineSize(SpacerLine.size()) +
          OutputLineSize(YearTitleIndent.size() + fieldLength) +
          QuarterTitles.size() *
-             (OutputLineSize(QuarterTitles[0].size()) +
+             (OutputLineSize(QuarterTitleWidth) +
               (1 + static_cast<std::size_t>(GridRows)) * OutputLineSize(QuarterRowWidth));
 }
 
@@ -48,7 +51,9 @@ CalendarText PrintYearView(std::int32_t year, std::string_view firstField) {
   char* out = begin;
   for (int i = 0; i < 3; ++i) out = WriteOutputLine(out, SpacerLine);
   out = std::copy_n(YearTitleIndent.data(), YearTitleIndent.size(), out);  // the title line
-  if (firstField.size() <= TitleRoom) {
+  if (firstField.size() == 4) {  // the year as it is mostly typed: a copy of a known size
+    out = std::copy_n(firstField.data(), 4, out);
+  } else if (firstField.size() <= TitleRoom) {
     out = std::copy_n(firstField.data(), firstField.size(), out);
   } else {
     output.insertAt = static_cast<std::size_t>(out - begin);
@@ -58,15 +63,17 @@ CalendarText PrintYearView(std::int32_t year, std::string_view firstField) {
   out = WriteOutputLine(out, SpacerLine);
 
   for (std::size_t quarter = 0; quarter < QuarterTitles.size(); ++quarter) {
-    out = WriteOutputLine(out, QuarterTitles[quarter]);
+    // Of the one width every title has, so that the copy is of a size the compiler knows.
+    out = WriteOutputLine(out, {QuarterTitles[quarter].data(), QuarterTitleWidth});
     out = WriteOutputLine(out, QuarterHeader);
     for (std::int32_t row = 0; row < GridRows; ++row) {
-      // Blanks, and each month's week row over them at its column.
-      const std::span<char, QuarterRowWidth> line(out, QuarterRowWidth);
-      std::fill(line.begin(), line.end(), ' ');
+      // Blanks, and each month's week row copied over them at its column: every row is
+      // LineWidth characters and every column leaves room for one, so the copy is of a fixed
+      // size, which the compiler makes a few moves.
+      std::fill_n(out, QuarterRowWidth, ' ');
       for (std::size_t column = 0; column < QuarterColumns.size(); ++column) {
-        const MonthGrid& grid = *grids[3 * quarter + column];
-        OverwriteText(line, QuarterColumns[column], LineWidth, GridRow(grid, row));
+        const std::string_view weekRow = GridRow(*grids[3 * quarter + column], row);
+        std::copy_n(weekRow.data(), LineWidth, out + QuarterColumns[column] - 1);
       }
       out = EndOutputLine(out + QuarterRowWidth);
     }
