@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <initializer_list>
 #include <span>
 #include <string_view>
 
@@ -52,11 +53,11 @@ void NextRow(HANDLE console, const CONSOLE_SCREEN_BUFFER_INFO& info, COORD& curs
   ScrollConsoleScreenBufferA(console, &below, nullptr, COORD{0, 0}, &blank);
 }
 
-// Puts text (8-bit, as wide_text.h writes it) into the cells from the cursor on as UTF-16, one
-// code unit a cell, wrapping at the right edge; control characters go into cells like any
+// Puts the message (8-bit, as wide_text.h writes it) into the cells from the cursor on as UTF-16,
+// one code unit a cell, wrapping at the right edge; control characters go into cells like any
 // other, so they show instead of acting.
 void WriteConsoleMessage(HANDLE console, const CONSOLE_SCREEN_BUFFER_INFO& info, COORD& cursor,
-                         std::string_view text) {
+                         const ConsoleMessage& message) {
   std::array<CHAR_INFO, 128> cells{};
   std::size_t filled = 0;
   // The cells gathered so far, at the cursor; they never go past the row's end.
@@ -68,15 +69,19 @@ void WriteConsoleMessage(HANDLE console, const CONSOLE_SCREEN_BUFFER_INFO& info,
     filled = 0;
     if (cursor.X >= info.dwSize.X) NextRow(console, info, cursor);
   };
-  while (!text.empty()) {
-    const WideCharacter next = NextWideCharacter(text);
-    text.remove_prefix(next.byteCount);
-    for (std::size_t i = 0; i < next.unitCount; ++i) {
-      cells[filled].Char.UnicodeChar = static_cast<WCHAR>(next.units[i]);
-      cells[filled].Attributes = MessageColours;
-      ++filled;
-      const auto room = static_cast<std::size_t>(info.dwSize.X - cursor.X);
-      if (filled == cells.size() || filled == room) put();
+  // Both parts through the same cells, so that the blank that ends the lead goes out with what
+  // follows it rather than alone at the end of a region.
+  for (std::string_view text : {message.lead, message.detail}) {
+    while (!text.empty()) {
+      const WideCharacter next = NextWideCharacter(text);
+      text.remove_prefix(next.byteCount);
+      for (std::size_t i = 0; i < next.unitCount; ++i) {
+        cells[filled].Char.UnicodeChar = static_cast<WCHAR>(next.units[i]);
+        cells[filled].Attributes = MessageColours;
+        ++filled;
+        const auto room = static_cast<std::size_t>(info.dwSize.X - cursor.X);
+        if (filled == cells.size() || filled == room) put();
+      }
     }
   }
   if (filled > 0) put();
@@ -172,8 +177,7 @@ void WriteConsoleLine(const ConsoleChannel& channel, const ConsoleMessage& messa
   CONSOLE_SCREEN_BUFFER_INFO info{};
   if (!channel.present || GetConsoleScreenBufferInfo(console, &info) == 0) return;
   COORD cursor = info.dwCursorPosition;
-  WriteConsoleMessage(console, info, cursor, message.lead);
-  WriteConsoleMessage(console, info, cursor, message.detail);
+  WriteConsoleMessage(console, info, cursor, message);
   NextRow(console, info, cursor);  // ends the line
   SetConsoleCursorPosition(console, cursor);
 }
