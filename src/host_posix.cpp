@@ -28,6 +28,27 @@ static_assert(sizeof(std::time_t) * CHAR_BIT >= 64, "std::time_t must hold at le
 // The most pieces a write takes: the view before a typed year, the year, the view after it.
 constexpr std::size_t MostPieces = 3;
 
+// A non-blocking stream someone else opened: waits until the reader has made room; 0 or errno.
+int WaitForRoom(int fd) {
+  pollfd ready{fd, POLLOUT, 0};
+  int polled = 0;
+  do {
+    polled = poll(&ready, 1, -1);
+  } while (polled < 0 && errno == EINTR);
+  // Any other failure would come back on every try: the write ends with it.
+  return polled < 0 ? errno : 0;
+}
+
+// Takes done bytes off the pieces from next on; gives the first piece not yet written whole.
+std::size_t SkipWritten(std::span<iovec> pieces, std::size_t next, std::size_t done) {
+  while (next < pieces.size() && done >= pieces[next].iov_len) done -= pieces[next++].iov_len;
+  if (next < pieces.size()) {
+    pieces[next].iov_base = static_cast<char*>(pieces[next].iov_base) + done;
+    pieces[next].iov_len -= done;
+  }
+  return next;
+}
+
 // Writes every piece, in order, through interrupted, short and would-block writes: with write(2)
 // while one piece is left, with writev(2) while more are; returns 0 or errno.
 int WriteAll(int fd, std::span<const std::string_view> pieces) {
@@ -44,23 +65,12 @@ int WriteAll(int fd, std::span<const std::string_view> pieces) {
                                 ? write(fd, vector[next].iov_base, vector[next].iov_len)
                                 : writev(fd, &vector[next], static_cast<int>(count - next));
     if (written > 0) {
-      auto done = static_cast<std::size_t>(written);
-      while (next < count && done >= vector[next].iov_len) done -= vector[next++].iov_len;
-      if (next < count) {
-        vector[next].iov_base = static_cast<char*>(vector[next].iov_base) + done;
-        vector[next].iov_len -= done;
-      }
+      next = SkipWritten(std::span(vector).first(count), next, static_cast<std::size_t>(written));
     } else if (written == 0) {
       return EIO;  // no progress and no reason: retrying could spin for ever
     } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
-      // A non-blocking stream someone else opened: wait until the reader has made room.
-      pollfd ready{fd, POLLOUT, 0};
-      int polled = 0;
-      do {
-        polled = poll(&ready, 1, -1);
-      } while (polled < 0 && errno == EINTR);
-      // Any other failure would come back on every try: the write ends with it.
-      if (polled < 0) return errno;
+      const int error = WaitForRoom(fd);
+      if (error != 0) return error;
     } else if (errno != EINTR) {
       return errno;
     }
