@@ -20,8 +20,8 @@ void BuildOneMonthGrid(benchmark::State& state) {
 }
 BENCHMARK(BuildOneMonthGrid);
 
-// The whole run as the program makes it, from the command tail to the bytes, into memory. The
-// text comes from the C++ library's heap here, where the program takes it from a fixed block.
+// The whole run as the program makes it, from the command tail to the bytes, into memory: the
+// outcome itself holds the view, as it does in the program.
 void WholeRun(benchmark::State& state, const char* commandTail) {
   const std::string tail = commandTail;
   for (auto _ : state) {

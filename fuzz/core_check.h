@@ -58,19 +58,29 @@ inline void CheckWholeCore(std::string_view commandTail) {
 
   if (run.exitStatus != 0) {
     constexpr std::string_view Prefix = "Bad number - ";
-    const std::string_view message = run.message.View();
+    const std::string joinedMessage =
+        std::string(run.message.lead) + std::string(run.message.detail);
+    const std::string_view message = joinedMessage;
     Require(message.starts_with(Prefix) && message.substr(Prefix.size()) == expected.rejected,
             "message", message);
-    Require(run.calendar.View().empty(), "a calendar beside the message");
+    Require(run.calendar.size == 0 && run.calendar.inserted.empty(),
+            "a calendar beside the message");
     const std::string fault = TerminalFault(ShownOnTerminal(message));
     Require(fault.empty(), "shown on a terminal", fault);
     return;
   }
 
-  Require(run.message.View().empty(), "a message beside the calendar", run.message.View());
-  const std::string_view output = run.calendar.View();
+  Require(run.message.lead.empty() && run.message.detail.empty(), "a message beside the calendar",
+          run.message.detail);
+  // The view as it is written: a long typed year goes out between the bytes around it.
+  std::string joinedOutput;
+  if (!run.calendar.inserted.empty()) {
+    for (const std::string_view piece : run.calendar.Pieces()) joinedOutput += piece;
+  }
+  const std::string_view output =
+      run.calendar.inserted.empty() ? run.calendar.View() : std::string_view(joinedOutput);
   // The month and year values chosen, a stage that the calendar shows only as a grid.
-  const TextBuffer today = TodayText(FixedToday());
+  const TodayTextBuffer today = TodayText(FixedToday());
   const CalendarChoice choice = ResolveMonthAndYear(fields, today.View());
   Require(choice.month == expected.month, "month");
   Require(choice.year == expected.year, "year");

@@ -20,7 +20,10 @@ namespace calgrid::fuzz {
 inline std::string ShownOnTerminal(std::string_view text) {
   const auto exact = std::make_unique<char[]>(text.size());
   std::copy(text.begin(), text.end(), exact.get());
-  return std::string(ShowControlCharacters({exact.get(), text.size()}).View());
+  std::string shown;
+  ShowControlCharacters({exact.get(), text.size()},
+                        [&](std::string_view character) { shown += character; });
+  return shown;
 }
 
 // Empty when the text is safe, else what is wrong and where.

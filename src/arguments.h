@@ -5,13 +5,14 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <span>
 #include <string_view>
 
-#include "text_buffer.h"
+#include "terminal_text.h"
 
 namespace calgrid {
 
@@ -22,14 +23,18 @@ inline constexpr std::int32_t MaxYear = 3999;
 inline constexpr std::string_view FieldDelimiters = " ,;";
 
 // The fields of a command tail, found when asked for: nothing is copied or stored, so a tail
-// of any length costs only the scan up to the field wanted.
+// of any length costs only the scan up to the field wanted. The tail is one text (a Windows
+// command line, a test's tail) or the arguments after the program name, which stand for their
+// text joined with one blank each: a blank inside an argument stays a delimiter just as one
+// between arguments is, so every field lies within one argument and is read where it is.
 struct CommandFields {
-  std::string_view commandTail;
+  std::string_view commandTail;            // the tail as one text, when arguments is empty
+  std::span<const char* const> arguments;  // else the arguments, each ended by a NUL
 };
 
-// The arguments after the program name, joined with one blank each, so that a blank inside an
-// argument stays a delimiter just as one between arguments is.
-TextBuffer CommandTailFromArguments(std::span<const char* const> arguments);
+constexpr CommandFields FieldsOfArguments(std::span<const char* const> arguments) noexcept {
+  return {{}, arguments};
+}
 
 // A whole Windows command line less its program name: a name in double quotes runs to the next
 // quote; an unquoted one to the first character of code 32 or below. Blanks after the name are
@@ -56,24 +61,39 @@ constexpr std::string_view CommandTailFromCommandLine(std::string_view commandLi
 static_assert(CommandTailFromCommandLine("calgrid.exe\t5 2012") == "\t5 2012");
 
 constexpr CommandFields SplitCommandFields(std::string_view commandTail) noexcept {
-  return {commandTail};
+  return {commandTail, {}};
+}
+
+constexpr bool IsFieldDelimiter(char c) noexcept {
+  return c == FieldDelimiters[0] || c == FieldDelimiters[1] || c == FieldDelimiters[2];
 }
 
 // Field n, counted from 1: the characters between delimiters n-1 and n, untrimmed. A field
 // beyond the end reads as empty.
 constexpr std::string_view FieldText(const CommandFields& fields, std::size_t n) noexcept {
-  std::string_view rest = fields.commandTail;
-  for (std::size_t k = 1;; ++k) {
-    const std::size_t end = rest.find_first_of(FieldDelimiters);
-    if (k == n) return {rest.data(), std::min(end, rest.size())};
-    if (end == std::string_view::npos) return {};
-    rest.remove_prefix(end + 1);
+  const bool joined = !fields.arguments.empty();
+  const std::size_t pieces = joined ? fields.arguments.size() : 1;
+  std::size_t k = 1;                                           // the field that the scan is in
+  for (std::size_t piece = 0; piece < pieces; ++piece, ++k) {  // the blank between is a delimiter
+    const std::string_view text = joined ? fields.arguments[piece] : fields.commandTail;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (!IsFieldDelimiter(text[i])) continue;
+      if (k == n) return {text.data() + start, i - start};
+      ++k;
+      start = i + 1;
+    }
+    if (k == n) return {text.data() + start, text.size() - start};
   }
+  return {};
 }
 
 static_assert(FieldText(SplitCommandFields("5,,2012"), 2).empty());
 static_assert(FieldText(SplitCommandFields("5,,2012"), 3) == "2012");
 static_assert(FieldText(SplitCommandFields("a b,c;d"), 4) == "d");
+inline constexpr std::array<const char*, 3> ExampleArguments = {"5", "", "x,2012"};
+static_assert(FieldText(FieldsOfArguments(ExampleArguments), 2).empty());
+static_assert(FieldText(FieldsOfArguments(ExampleArguments), 4) == "2012");
 
 constexpr bool IsDigits(std::string_view text) noexcept {
   return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -126,7 +146,7 @@ constexpr int ExitStatusOf(ArgumentStatus status) noexcept {
 }
 
 struct Rejection {
-  TextBuffer message;  // "Bad number - " and the field exactly as typed, with no line end
+  ConsoleMessage message;  // "Bad number - " and the field exactly as typed, with no line end
   int exitStatus;
 };
 
@@ -141,6 +161,10 @@ struct CalendarChoice {
 
 // For accepted fields only. With fields 1 and 2 both empty the choice is the month of
 // todayText, "MM-DD-YYYY", which is read only then.
-CalendarChoice ResolveMonthAndYear(const CommandFields& fields, std::string_view todayText);
+CalendarChoice ResolveMonthAndYear(std::string_view first, std::string_view second,
+                                   std::string_view todayText);
+inline CalendarChoice ResolveMonthAndYear(const CommandFields& fields, std::string_view todayText) {
+  return ResolveMonthAndYear(FieldText(fields, 1), FieldText(fields, 2), todayText);
+}
 
 }  // namespace calgrid

@@ -4,10 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
+#include "arguments.h"
 #include "calendar.h"
-#include "text_buffer.h"
+#include "terminal_text.h"
 
 namespace calgrid {
 
@@ -21,17 +23,19 @@ struct ConsoleChannel {
 // only when there is something to show, since the streams do not change during a run.
 ConsoleChannel FindConsoleChannel();
 
-// The command line less the program name, as one text.
-TextBuffer ReadCommandTail(int argc, const char* const* argv);
+// The command line less the program name, its fields read where the system keeps them.
+CommandFields ReadCommandFields(int argc, const char* const* argv);
 
 CivilDate ReadLocalDate();
 
-// Writes all of bytes to standard output, as few writes as the platform allows. A reader that
-// has gone is no failure: nobody is left to miss the calendar. Any other failure gives the
-// system's description of it; success gives an empty text.
-TextBuffer WriteStandardOutput(std::string_view bytes);
+// Writes the pieces, one after another, to standard output, in as few writes as the platform
+// allows: one, for one piece that is not empty. A reader that has gone is no failure: nobody is
+// left to miss the calendar. Any other failure gives the system's description of it, in storage
+// that lasts the run; success gives an empty text.
+std::string_view WriteStandardOutput(std::span<const std::string_view> pieces);
 
-// The message, then the end of its line, on the channel; nothing when there is no channel.
-void WriteConsoleLine(const ConsoleChannel& channel, std::string_view message);
+// The message, then the end of its line, on the channel; nothing when there is no channel. A
+// message of any length goes out through storage of a fixed size, in pieces when it must.
+void WriteConsoleLine(const ConsoleChannel& channel, const ConsoleMessage& message);
 
 }  // namespace calgrid

@@ -1,8 +1,10 @@
 // The POSIX host: the arguments as the command tail, the local date from the clock and TZ,
 // standard output written whole, and messages on whichever of the two streams is a terminal.
 #include <poll.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -11,6 +13,7 @@
 #include <span>
 
 #include "arguments.h"
+#include "fixed_text.h"
 #include "host.h"
 #include "terminal_text.h"
 
@@ -22,28 +25,61 @@ namespace {
 // 64-bit time (_TIME_BITS=64 with _FILE_OFFSET_BITS=64, glibc 2.34 and later).
 static_assert(sizeof(std::time_t) * CHAR_BIT >= 64, "std::time_t must hold at least 64 bits");
 
-// Writes everything, through interrupted, short and would-block writes; returns 0 or errno.
-int WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = write(fd, bytes.data(), bytes.size());
+// The most pieces a write takes: the view before a typed year, the year, the view after it.
+constexpr std::size_t MostPieces = 3;
+
+// A non-blocking stream someone else opened: waits until the reader has made room; 0 or errno.
+int WaitForRoom(int fd) {
+  pollfd ready{fd, POLLOUT, 0};
+  int polled = 0;
+  do {
+    polled = poll(&ready, 1, -1);
+  } while (polled < 0 && errno == EINTR);
+  // Any other failure would come back on every try: the write ends with it.
+  return polled < 0 ? errno : 0;
+}
+
+// Takes done bytes off the pieces from next on; gives the first piece not yet written whole.
+std::size_t SkipWritten(std::span<iovec> pieces, std::size_t next, std::size_t done) {
+  while (next < pieces.size() && done >= pieces[next].iov_len) done -= pieces[next++].iov_len;
+  if (next < pieces.size()) {
+    pieces[next].iov_base = static_cast<char*>(pieces[next].iov_base) + done;
+    pieces[next].iov_len -= done;
+  }
+  return next;
+}
+
+// Writes every piece, in order, through interrupted, short and would-block writes: with write(2)
+// while one piece is left, with writev(2) while more are; returns 0 or errno.
+int WriteAll(int fd, std::span<const std::string_view> pieces) {
+  std::array<iovec, MostPieces> vector{};
+  std::size_t count = 0;
+  for (const std::string_view piece : pieces) {
+    if (piece.empty() || count == vector.size()) continue;
+    // writev only reads through iov_base, which POSIX declares without const.
+    vector[count++] = {const_cast<char*>(piece.data()), piece.size()};  // NOLINT
+  }
+  std::size_t next = 0;  // the first piece not yet written whole
+  while (next < count) {
+    const ssize_t written = count - next == 1
+                                ? write(fd, vector[next].iov_base, vector[next].iov_len)
+                                : writev(fd, &vector[next], static_cast<int>(count - next));
     if (written > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(written));
+      next = SkipWritten(std::span(vector).first(count), next, static_cast<std::size_t>(written));
     } else if (written == 0) {
       return EIO;  // no progress and no reason: retrying could spin for ever
     } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
-      // A non-blocking stream someone else opened: wait until the reader has made room.
-      pollfd ready{fd, POLLOUT, 0};
-      int polled = 0;
-      do {
-        polled = poll(&ready, 1, -1);
-      } while (polled < 0 && errno == EINTR);
-      // Any other failure would come back on every try: the write ends with it.
-      if (polled < 0) return errno;
+      const int error = WaitForRoom(fd);
+      if (error != 0) return error;
     } else if (errno != EINTR) {
       return errno;
     }
   }
   return 0;
+}
+
+int WriteAll(int fd, std::string_view bytes) {
+  return WriteAll(fd, std::span(&bytes, 1));
 }
 
 }  // namespace
@@ -54,9 +90,9 @@ ConsoleChannel FindConsoleChannel() {
   return {-1, false};
 }
 
-TextBuffer ReadCommandTail(int argc, const char* const* argv) {
+CommandFields ReadCommandFields(int argc, const char* const* argv) {
   if (argc < 2) return {};
-  return CommandTailFromArguments(std::span(argv + 1, static_cast<std::size_t>(argc - 1)));
+  return FieldsOfArguments(std::span(argv + 1, static_cast<std::size_t>(argc - 1)));
 }
 
 CivilDate ReadLocalDate() {
@@ -68,23 +104,35 @@ CivilDate ReadLocalDate() {
   return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
 
-TextBuffer WriteStandardOutput(std::string_view bytes) {
+std::string_view WriteStandardOutput(std::span<const std::string_view> pieces) {
   // A reader that has gone must show up as EPIPE here, and a file-size limit as EFBIG, rather
   // than end the program by a signal.
   static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
   static_cast<void>(std::signal(SIGXFSZ, SIG_IGN));
-  const int error = WriteAll(STDOUT_FILENO, bytes);
+  const int error = WriteAll(STDOUT_FILENO, pieces);
   // A closed pipe, or a socket whose reader closed it (EPIPE) or reset it (ECONNRESET).
   if (error == 0 || error == EPIPE || error == ECONNRESET) return {};
-  return MakeText(std::strerror(error));
+  return std::strerror(error);
 }
 
-void WriteConsoleLine(const ConsoleChannel& channel, std::string_view message) {
+void WriteConsoleLine(const ConsoleChannel& channel, const ConsoleMessage& message) {
   if (!channel.present) return;
-  TextBuffer line = ReserveText(MostShownPerByte * message.size() + 1);
-  AppendShownText(line, message);
-  AppendText(line, "\n");  // the terminal's own line discipline adds the carriage return
-  WriteAll(static_cast<int>(channel.handle), line.View());
+  const int fd = static_cast<int>(channel.handle);
+  // Each part is shown a character at a time into the line, which goes out whenever it could
+  // not take the next one: a field of any length costs the same storage. A failed write leaves
+  // nobody to tell, and the run's status already says what it must.
+  FixedText<4096> line;
+  const auto show = [&](std::string_view shown) {
+    if (line.Room() < shown.size()) {
+      WriteAll(fd, line.View());
+      line.size = 0;
+    }
+    AppendText(line, shown);
+  };
+  ShowControlCharacters(message.lead, show);
+  ShowControlCharacters(message.detail, show);
+  show("\n");  // the terminal's own line discipline adds the carriage return
+  WriteAll(fd, line.View());
 }
 
 }  // namespace calgrid

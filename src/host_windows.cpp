@@ -9,10 +9,12 @@
 
 #include <algorithm>
 #include <array>
+#include <initializer_list>
 #include <span>
 #include <string_view>
 
 #include "arguments.h"
+#include "decimal_text.h"
 #include "host.h"
 #include "wide_text.h"
 
@@ -51,11 +53,11 @@ void NextRow(HANDLE console, const CONSOLE_SCREEN_BUFFER_INFO& info, COORD& curs
   ScrollConsoleScreenBufferA(console, &below, nullptr, COORD{0, 0}, &blank);
 }
 
-// Puts text (8-bit, as wide_text.h writes it) into the cells from the cursor on as UTF-16, one
-// code unit a cell, wrapping at the right edge; control characters go into cells like any
+// Puts the message (8-bit, as wide_text.h writes it) into the cells from the cursor on as UTF-16,
+// one code unit a cell, wrapping at the right edge; control characters go into cells like any
 // other, so they show instead of acting.
 void WriteConsoleMessage(HANDLE console, const CONSOLE_SCREEN_BUFFER_INFO& info, COORD& cursor,
-                         std::string_view text) {
+                         const ConsoleMessage& message) {
   std::array<CHAR_INFO, 128> cells{};
   std::size_t filled = 0;
   // The cells gathered so far, at the cursor; they never go past the row's end.
@@ -67,54 +69,55 @@ void WriteConsoleMessage(HANDLE console, const CONSOLE_SCREEN_BUFFER_INFO& info,
     filled = 0;
     if (cursor.X >= info.dwSize.X) NextRow(console, info, cursor);
   };
-  while (!text.empty()) {
-    const WideCharacter next = NextWideCharacter(text);
-    text.remove_prefix(next.byteCount);
-    for (std::size_t i = 0; i < next.unitCount; ++i) {
-      cells[filled].Char.UnicodeChar = static_cast<WCHAR>(next.units[i]);
-      cells[filled].Attributes = MessageColours;
-      ++filled;
-      const auto room = static_cast<std::size_t>(info.dwSize.X - cursor.X);
-      if (filled == cells.size() || filled == room) put();
+  // Both parts through the same cells, so that the blank that ends the lead goes out with what
+  // follows it rather than alone at the end of a region.
+  for (std::string_view text : {message.lead, message.detail}) {
+    while (!text.empty()) {
+      const WideCharacter next = NextWideCharacter(text);
+      text.remove_prefix(next.byteCount);
+      for (std::size_t i = 0; i < next.unitCount; ++i) {
+        cells[filled].Char.UnicodeChar = static_cast<WCHAR>(next.units[i]);
+        cells[filled].Attributes = MessageColours;
+        ++filled;
+        const auto room = static_cast<std::size_t>(info.dwSize.X - cursor.X);
+        if (filled == cells.size() || filled == room) put();
+      }
     }
   }
   if (filled > 0) put();
 }
 
+// The system's words for an error, in the 8-bit form that the message path takes, whatever the
+// language: a code page's conversion could lose them. Its texts are a line or two; a longer one
+// is cut at the room there is, which still names the error.
+constexpr std::size_t MostReasonUnits = 512;
+std::array<char, MostReasonUnits * MaxBytesPerWideUnit> reasonText;
+
 // "error " and the number, for a code that the system has no text for.
-TextBuffer ErrorNumberText(DWORD error) {
-  std::array<char, 10> digits{};  // 4294967295 has ten
-  std::size_t start = digits.size();
-  do {
-    digits[--start] = static_cast<char>('0' + error % 10);
-    error /= 10;
-  } while (error != 0);
-  return MakeText("error ", {digits.data() + start, digits.size() - start});
+std::string_view ErrorNumberText(DWORD error) {
+  constexpr std::string_view Lead = "error ";
+  const DecimalText number(error);
+  const auto end = std::copy(Lead.begin(), Lead.end(), reasonText.begin());
+  std::copy(number.View().begin(), number.View().end(), end);
+  return {reasonText.data(), Lead.size() + number.View().size()};
 }
 
-// The system's words for an error, in the 8-bit form that the message path takes, whatever the
-// language: a code page's conversion could lose them.
-TextBuffer DescriptionOf(DWORD error) {
-  wchar_t* text = nullptr;
-  const DWORD length = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  if (length == 0) {
-    LocalFree(text);
-    return ErrorNumberText(error);
-  }
-  TextBuffer description = ReserveText(length * MaxBytesPerWideUnit);
-  description.size = EncodeWideText(std::wstring_view(text, length),
-                                    std::span(description.storage.get(), description.capacity));
-  LocalFree(text);
+std::string_view DescriptionOf(DWORD error) {
+  std::array<wchar_t, MostReasonUnits> text{};
+  const DWORD length =
+      FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
+                     text.data(), static_cast<DWORD>(text.size()), nullptr);
+  if (length == 0) return ErrorNumberText(error);
+  std::size_t size = EncodeWideText(std::wstring_view(text.data(), length), std::span(reasonText));
   // The system's texts end in a line end, which the console line supplies itself.
-  const auto lastIsLineEnd = [&] {
-    const char last = description.storage.get()[description.size - 1];
-    return last == '\n' || last == '\r';
-  };
-  while (description.size > 0 && lastIsLineEnd()) --description.size;
-  return description;
+  while (size > 0 && (reasonText[size - 1] == '\n' || reasonText[size - 1] == '\r')) --size;
+  return {reasonText.data(), size};
 }
+
+// The command line as 8-bit text: a Windows command line holds at most 32,767 UTF-16 code units
+// (CreateProcess takes no more), and each takes at most three bytes.
+constexpr std::size_t MostCommandLineUnits = 32767;
+std::array<char, MostCommandLineUnits * MaxBytesPerWideUnit> commandLine;
 
 }  // namespace
 
@@ -133,12 +136,11 @@ ConsoleChannel FindConsoleChannel() {
 // full-width or superscript digit can become an ASCII one and an ideographic space a blank. The
 // name is skipped on the 8-bit form, which ends it where it ends in the wide text: the rules
 // look only at the quote, the blank and codes up to 32, which are the same bytes in both.
-TextBuffer ReadCommandTail(int /*argc*/, const char* const* /*argv*/) {
+CommandFields ReadCommandFields(int /*argc*/, const char* const* /*argv*/) {
   const wchar_t* typed = GetCommandLineW();
   const std::wstring_view wide = typed != nullptr ? std::wstring_view(typed) : std::wstring_view();
-  TextBuffer line = ReserveText(wide.size() * MaxBytesPerWideUnit);
-  line.size = EncodeWideText(wide, std::span(line.storage.get(), line.capacity));
-  return MakeText(CommandTailFromCommandLine(line.View()));
+  const std::size_t size = EncodeWideText(wide, std::span(commandLine));
+  return SplitCommandFields(CommandTailFromCommandLine({commandLine.data(), size}));
 }
 
 CivilDate ReadLocalDate() {
@@ -147,28 +149,30 @@ CivilDate ReadLocalDate() {
   return {now.wYear, now.wMonth, now.wDay};
 }
 
-TextBuffer WriteStandardOutput(std::string_view bytes) {
+std::string_view WriteStandardOutput(std::span<const std::string_view> pieces) {
   HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
-  while (!bytes.empty()) {
-    const auto chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1U << 30));
-    DWORD written = 0;
-    if (WriteFile(output, bytes.data(), chunk, &written, nullptr) == 0) {
-      const DWORD error = GetLastError();
-      // A reader that has gone: nobody is left to miss the calendar. A pipe whose other end
-      // is no longer connected (as Wine reports a closed reader) is the same case.
-      if (error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA ||
-          error == ERROR_PIPE_NOT_CONNECTED) {
-        return {};
+  for (std::string_view bytes : pieces) {
+    while (!bytes.empty()) {
+      const auto chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1U << 30));
+      DWORD written = 0;
+      if (WriteFile(output, bytes.data(), chunk, &written, nullptr) == 0) {
+        const DWORD error = GetLastError();
+        // A reader that has gone: nobody is left to miss the calendar. A pipe whose other end
+        // is no longer connected (as Wine reports a closed reader) is the same case.
+        if (error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA ||
+            error == ERROR_PIPE_NOT_CONNECTED) {
+          return {};
+        }
+        return DescriptionOf(error);
       }
-      return DescriptionOf(error);
+      if (written == 0) return DescriptionOf(ERROR_WRITE_FAULT);
+      bytes.remove_prefix(written);
     }
-    if (written == 0) return DescriptionOf(ERROR_WRITE_FAULT);
-    bytes.remove_prefix(written);
   }
   return {};
 }
 
-void WriteConsoleLine(const ConsoleChannel& channel, std::string_view message) {
+void WriteConsoleLine(const ConsoleChannel& channel, const ConsoleMessage& message) {
   HANDLE console = HandleOf(channel);
   CONSOLE_SCREEN_BUFFER_INFO info{};
   if (!channel.present || GetConsoleScreenBufferInfo(console, &info) == 0) return;

@@ -1,5 +1,6 @@
 // calgrid: prints the calendar of a month or a year, or today's month. The host's part of the
-// run only: the command tail in, the calendar or the message out, the exit status.
+// run only: the command tail in, the calendar or the message out, the exit status. Nothing is
+// taken from a heap: the program has no allocator, and a use of one would not link.
 
 #include "host.h"
 #include "program_flow.h"
@@ -13,15 +14,16 @@ constexpr int WriteFailedStatus = 3;
 
 int main(int argc, char** argv) {
   using namespace calgrid;
-  const TextBuffer commandTail = ReadCommandTail(argc, argv);
-  const RunOutcome run = RunCalendarCommand(commandTail.View(), ReadLocalDate);
+  const RunOutcome run = RunCalendarCommand(ReadCommandFields(argc, argv), ReadLocalDate);
   if (run.exitStatus != 0) {
-    WriteConsoleLine(FindConsoleChannel(), run.message.View());
+    WriteConsoleLine(FindConsoleChannel(), run.message);
     return run.exitStatus;
   }
-  const TextBuffer writeError = WriteStandardOutput(run.calendar.View());
-  if (writeError.size != 0) {
-    WriteConsoleLine(FindConsoleChannel(), MakeText("Write error - ", writeError.View()).View());
+  // All but an oversized typed year is one piece, and one write.
+  const auto pieces = run.calendar.Pieces();
+  const std::string_view writeError = WriteStandardOutput(pieces);
+  if (!writeError.empty()) {
+    WriteConsoleLine(FindConsoleChannel(), {"Write error - ", writeError});
     return WriteFailedStatus;
   }
   return 0;

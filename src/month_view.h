@@ -85,16 +85,18 @@ constexpr std::array<MonthGrid, GridVariants> LayOutEveryGrid() noexcept {
 }
 inline constexpr std::array<MonthGrid, GridVariants> LaidOutGrids = LayOutEveryGrid();
 
-constexpr MonthGrid BuildMonthGrid(std::int32_t year, std::int32_t month) noexcept {
-  const std::int32_t days = DaysInMonth(year, month);
-  if (days < ShortestMonth) {  // no such month: nothing to lay out
-    MonthGrid blank{};
-    blank.text.fill(' ');
-    return blank;
-  }
-  const std::int32_t first = DayOfWeek(year, month, 1);
+inline constexpr MonthGrid BlankGrid = LayOutMonthGrid(0, 1);
+
+// The laid-out grid of a month of days days (28 to 31) whose 1st falls on weekday first (1..7).
+constexpr const MonthGrid& MonthGridOf(std::int32_t days, std::int32_t first) noexcept {
   const auto extraDays = static_cast<std::size_t>(days - ShortestMonth);
   return LaidOutGrids[extraDays * 7 + static_cast<std::size_t>(first - 1)];
+}
+
+constexpr const MonthGrid& BuildMonthGrid(std::int32_t year, std::int32_t month) noexcept {
+  const std::int32_t days = DaysInMonth(year, month);
+  if (days < ShortestMonth) return BlankGrid;  // no such month: nothing to lay out
+  return MonthGridOf(days, DayOfWeek(year, month, 1));
 }
 
 // Week row r (0..5): the row's seven cells less the leading blank of the first, which is why
@@ -127,6 +129,7 @@ constexpr std::array<char, LineWidth> MonthTitle(std::int32_t month,
 // The eight lines of one month: title, weekday heading, six week rows, 20 characters each.
 inline constexpr std::size_t MonthViewSize =
     (2 + static_cast<std::size_t>(GridRows)) * OutputLineSize(LineWidth);
-TextBuffer PrintMonthView(std::int32_t year, std::int32_t month, std::string_view yearText);
+static_assert(MonthViewSize <= CalendarCapacity);
+CalendarText PrintMonthView(std::int32_t year, std::int32_t month, std::string_view yearText);
 
 }  // namespace calgrid

@@ -2,38 +2,27 @@
 // today's date as the text that the month and year are read from.
 #include "program_flow.h"
 
-#include <array>
-#include <utility>
-
+#include "decimal_text.h"
 #include "month_view.h"
 #include "year_view.h"
 
 namespace calgrid {
 namespace {
 
-// The most digits a 32-bit value has: 2147483647.
-constexpr std::size_t MostDigits = 10;
-
 // Appends value, which is 0 or more, in decimal, zero padded on the left to at least width
 // digits.
-void AppendDecimal(TextBuffer& text, std::int32_t value, std::size_t width) {
-  std::array<char, MostDigits> digits{};
-  std::size_t start = digits.size();
-  do {
-    digits[--start] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  for (std::size_t length = digits.size() - start; length < width; ++length) {
+void AppendDecimal(TodayTextBuffer& text, std::int32_t value, std::size_t width) {
+  const DecimalText decimal(static_cast<std::uint32_t>(value));
+  for (std::size_t length = decimal.View().size(); length < width; ++length) {
     AppendText(text, "0");
   }
-  AppendText(text, {digits.data() + start, digits.size() - start});
+  AppendText(text, decimal.View());
 }
 
 }  // namespace
 
-TextBuffer TodayText(const CivilDate& today) {
-  // Room for three numbers of any 32-bit value, in the layout's widths or wider.
-  TextBuffer text = ReserveText(3 * MostDigits + 2);
+TodayTextBuffer TodayText(const CivilDate& today) {
+  TodayTextBuffer text;
   AppendDecimal(text, today.month, 2);
   AppendText(text, "-");
   AppendDecimal(text, today.day, 2);
@@ -42,24 +31,23 @@ TextBuffer TodayText(const CivilDate& today) {
   return text;
 }
 
-TextBuffer PrintCalendar(const CalendarChoice& choice, std::string_view firstField) {
+CalendarText PrintCalendar(const CalendarChoice& choice, std::string_view firstField) {
   if (choice.month >= 13) return PrintYearView(choice.month, firstField);
   return PrintMonthView(choice.year, choice.month, choice.yearText);
 }
 
-RunOutcome RunCalendarCommand(std::string_view commandTail, LocalDateReader readLocalDate) {
-  const CommandFields fields = SplitCommandFields(commandTail);
+RunOutcome RunCalendarCommand(const CommandFields& fields, LocalDateReader readLocalDate) {
   const std::string_view first = FieldText(fields, 1);
   const std::string_view second = FieldText(fields, 2);
   const ArgumentStatus status = ValidateArguments(first, second);
   if (status != ArgumentStatus::Accepted) {
-    Rejection rejection = ReportBadNumber(status, fields);
-    return {rejection.exitStatus, {}, std::move(rejection.message)};
+    const Rejection rejection = ReportBadNumber(status, fields);
+    return {rejection.exitStatus, {}, rejection.message};
   }
-  const TextBuffer today =
-      first.empty() && second.empty() ? TodayText(readLocalDate()) : TextBuffer{};
-  const CalendarChoice choice = ResolveMonthAndYear(fields, today.View());
-  return {0, PrintCalendar(choice, first), {}};
+  const bool today = first.empty() && second.empty();
+  const TodayTextBuffer todayText = today ? TodayText(readLocalDate()) : TodayTextBuffer{};
+  // The view is made in place, in the outcome: it is never copied.
+  return {0, PrintCalendar(ResolveMonthAndYear(first, second, todayText.View()), first), {}};
 }
 
 }  // namespace calgrid

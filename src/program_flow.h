@@ -10,28 +10,38 @@
 
 #include "arguments.h"
 #include "calendar.h"
-#include "text_buffer.h"
+#include "fixed_text.h"
+#include "output_lines.h"
+#include "terminal_text.h"
 
 namespace calgrid {
 
+// Room for three numbers of any 32-bit value, in the layout's widths or wider.
+using TodayTextBuffer = FixedText<32>;
+
 // Today as "MM-DD-YYYY", each number zero padded to its width; a year past 9999 in full.
-TextBuffer TodayText(const CivilDate& today);
+TodayTextBuffer TodayText(const CivilDate& today);
 
 // The view the choice names: a whole year for a month value of 13 or more, else one month.
 // firstField is the year as typed, for the year view's title.
-TextBuffer PrintCalendar(const CalendarChoice& choice, std::string_view firstField);
+CalendarText PrintCalendar(const CalendarChoice& choice, std::string_view firstField);
 
 // Today's local date, as the host reads it.
 using LocalDateReader = CivilDate (*)();
 
 struct RunOutcome {
-  int exitStatus;       // 0 after a calendar, 1 or 2 after a rejected field
-  TextBuffer calendar;  // for standard output: the whole view; empty after a rejection
-  TextBuffer message;   // for the terminal, with no line end; empty after a calendar
+  int exitStatus = 0;      // 0 after a calendar, 1 or 2 after a rejected field
+  CalendarText calendar;   // for standard output: the whole view; empty after a rejection
+  ConsoleMessage message;  // for the terminal, with no line end; empty after a calendar
 };
 
 // The whole run but the host's part. readLocalDate is called once when fields 1 and 2 are both
 // empty, and not at all otherwise: only then does the run need the clock and the time zone.
-RunOutcome RunCalendarCommand(std::string_view commandTail, LocalDateReader readLocalDate);
+// The fields are read where they are (the program's own arguments), and so is the year that a
+// year view's title shows.
+RunOutcome RunCalendarCommand(const CommandFields& fields, LocalDateReader readLocalDate);
+inline RunOutcome RunCalendarCommand(std::string_view commandTail, LocalDateReader readLocalDate) {
+  return RunCalendarCommand(SplitCommandFields(commandTail), readLocalDate);
+}
 
 }  // namespace calgrid

@@ -9,44 +9,19 @@
 // Example: "5\x1b[2J\xc2\x9b2J\xc3\xa9" -> "5^[[2JM-^[2J\xc3\xa9".
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <string_view>
 
-#include "text_buffer.h"
+#include "utf8_sequence.h"
 
 namespace calgrid {
 
 // The length of the well-formed UTF-8 sequence that text begins with, 1 to 4, or 0 when it
-// begins with none (it is empty, or begins with a continuation byte, a byte that never occurs,
-// or a sequence that is cut short, overlong, a surrogate or above U+10FFFF). Only the second
-// byte's range depends on the first; it is narrowed where a wider one would allow an overlong
-// form (after E0, F0), a surrogate (after ED) or a code point above U+10FFFF (after F4).
+// begins with none (a surrogate, which UTF-8 proper leaves out, is none).
 constexpr std::size_t WellFormedLength(std::string_view text) noexcept {
-  if (text.empty()) return 0;
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(0);
-  if (lead < 0x80) return 1;
-  std::size_t length = 0;
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;  // a continuation byte, 0xC0 or 0xC1 (only ever overlong), or 0xF5 to 0xFF
-  }
-  if (text.size() < length || byte(1) < low || byte(1) > high) return 0;
-  for (std::size_t i = 2; i < length; ++i) {
-    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
-  }
-  return length;
+  return Utf8SequenceLength(text, Surrogates::Rejected);
 }
 
 static_assert(WellFormedLength("\xc2\x9b") == 2);          // U+009B, CSI
@@ -57,12 +32,59 @@ static_assert(WellFormedLength("\xc0\x9b") == 0);          // ESC, overlong
 static_assert(WellFormedLength("\xed\xa0\x80") == 0);      // U+D800, a surrogate
 static_assert(WellFormedLength("\xf4\x90\x80\x80") == 0);  // beyond U+10FFFF
 
-// No byte shows as more than four characters: a lone C1 byte as "M-^[".
+// No byte shows as more than four characters: a lone C1 byte as "M-^[", and a sequence that
+// passes whole has at most four bytes.
 inline constexpr std::size_t MostShownPerByte = 4;
 
-// Appends text as shown; shown has room for MostShownPerByte characters a byte of text.
-void AppendShownText(TextBuffer& shown, std::string_view text);
+// The first character of text as shown, and how many bytes of text it stands for.
+struct ShownCharacter {
+  std::array<char, MostShownPerByte> chars;
+  std::size_t length;
+  std::size_t taken;
+  [[nodiscard]] constexpr std::string_view View() const noexcept { return {chars.data(), length}; }
+};
 
-TextBuffer ShowControlCharacters(std::string_view text);
+constexpr ShownCharacter ShowFirstCharacter(std::string_view text) noexcept {
+  constexpr unsigned char Delete = 0x7F;
+  const auto isC1 = [](unsigned char code) { return code >= 0x80 && code <= 0x9F; };
+  // 0 -> ^@, 27 -> ^[, 31 -> ^_, 127 -> ^?: the code with bit 6 flipped names a printable
+  // character for every C0 code and for DEL.
+  const auto caret = [](unsigned char code) { return static_cast<char>(code ^ 0x40); };
+  const std::size_t length = WellFormedLength(text);
+  const std::size_t taken = length == 0 ? 1 : length;
+  const auto first = static_cast<unsigned char>(text[0]);
+  const auto second = static_cast<unsigned char>(length == 2 ? text[1] : 0);
+  // A C1 control written in UTF-8 is C2 and the control's own code; alone, it is that code.
+  const bool c1InUtf8 = length == 2 && first == 0xC2 && isC1(second);
+  const bool c1Alone = length == 0 && isC1(first);
+  if (c1InUtf8 || c1Alone) {
+    const auto code = static_cast<unsigned char>((c1InUtf8 ? second : first) - 0x80);
+    return {{'M', '-', '^', caret(code)}, 4, taken};
+  }
+  if ((first < 0x20 && first != '\t') || first == Delete) return {{'^', caret(first)}, 2, taken};
+  // A sequence passes whole, so that its continuation bytes are never taken for C1 codes; a
+  // byte that begins none passes alone, and the scan goes on at the next byte.
+  ShownCharacter asTyped{{}, taken, taken};
+  std::copy_n(text.data(), taken, asTyped.chars.data());
+  return asTyped;
+}
+
+// Hands text as shown to sink, a piece of at most MostShownPerByte characters at a time, so
+// that a text of any length is shown through storage of a fixed size.
+template <typename Sink>
+constexpr void ShowControlCharacters(std::string_view text, Sink&& sink) {
+  while (!text.empty()) {
+    const ShownCharacter shown = ShowFirstCharacter(text);
+    sink(shown.View());
+    text.remove_prefix(shown.taken);
+  }
+}
+
+// A message for the terminal: the program's own words, then a detail that it did not choose (a
+// field as typed, the system's reason), each shown as ShowControlCharacters shows it.
+struct ConsoleMessage {
+  std::string_view lead;
+  std::string_view detail;
+};
 
 }  // namespace calgrid

@@ -13,6 +13,8 @@
 #include <span>
 #include <string_view>
 
+#include "utf8_sequence.h"
+
 namespace calgrid {
 
 // One UTF-16 code unit takes at most three bytes: a pair of surrogates takes four for two.
@@ -70,24 +72,10 @@ constexpr WideCharacter NextWideCharacter(std::string_view text) noexcept {
   const auto byte = [&](std::size_t i) {
     return static_cast<std::uint32_t>(static_cast<unsigned char>(text[i]));
   };
+  const std::size_t length = Utf8SequenceLength(text, Surrogates::Kept);
+  if (length == 0) return {{u'\xfffd', 0}, 1, 1};
   const std::uint32_t lead = byte(0);
-  if (lead < 0x80) return {{static_cast<char16_t>(lead), 0}, 1, 1};
-  std::size_t length = 0;
-  std::uint32_t low = 0x80;  // the second byte's range, narrowed where a wider one is overlong
-  std::uint32_t high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;  // after ED the surrogates, which UTF-8 proper leaves out, are kept
-    if (lead == 0xE0) low = 0xA0;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  }
-  bool whole = length > 0 && text.size() >= length && byte(1) >= low && byte(1) <= high;
-  for (std::size_t i = 2; whole && i < length; ++i) whole = byte(i) >= 0x80 && byte(i) <= 0xBF;
-  if (!whole) return {{u'\xfffd', 0}, 1, 1};
+  if (length == 1) return {{static_cast<char16_t>(lead), 0}, 1, 1};
   std::uint32_t code = lead & (0x7F >> length);
   for (std::size_t i = 1; i < length; ++i) code = code << 6 | (byte(i) & 0x3F);
   if (code < 0x10000) return {{static_cast<char16_t>(code), 0}, 1, length};

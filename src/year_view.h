@@ -23,7 +23,8 @@ inline constexpr std::array<std::string_view, 4> QuarterTitles = {
 inline constexpr std::string_view QuarterHeader =
     " S  M Tu  W Th  F  S    S  M Tu  W Th  F  S    S  M Tu  W Th  F  S";
 
-// year is a year from 1 on; firstField is shown after 32 blanks exactly as typed.
-TextBuffer PrintYearView(std::int32_t year, std::string_view firstField);
+// year is a year from 1 on; firstField is shown after 32 blanks exactly as typed, from where it
+// was typed when it is longer than TitleRoom.
+CalendarText PrintYearView(std::int32_t year, std::string_view firstField);
 
 }  // namespace calgrid

@@ -28,6 +28,11 @@ CivilDate Today() {
 
 const std::string TwentyNines(20, '9');
 
+// A message as the terminal gets it, before its characters are shown.
+std::string Joined(const ConsoleMessage& message) {
+  return std::string(message.lead) + std::string(message.detail);
+}
+
 struct TailCase {
   std::string tail;
   std::string first;
@@ -109,14 +114,14 @@ TEST(CommandArguments, EveryTailGivesItsFieldsStatusAndChoice) {
     ASSERT_EQ(ValidateArguments(FieldText(fields, 1), FieldText(fields, 2)), c.status);
     if (c.status == Accepted) {
       EXPECT_EQ(run.exitStatus, 0);
-      EXPECT_EQ(run.message.View(), "");
+      EXPECT_EQ(Joined(run.message), "");
       EXPECT_NE(run.calendar.View(), "");
       const CalendarChoice choice = ResolveMonthAndYear(fields, "03-05-2024");
       EXPECT_EQ(choice.month, c.month);
       EXPECT_EQ(choice.year, c.year);
       EXPECT_EQ(choice.yearText, c.yearText);
     } else {
-      EXPECT_EQ(run.message.View(), "Bad number - " + (c.status == First ? c.first : c.second));
+      EXPECT_EQ(Joined(run.message), "Bad number - " + (c.status == First ? c.first : c.second));
       EXPECT_EQ(run.exitStatus, c.status == First ? 1 : 2);
       EXPECT_EQ(run.calendar.View(), "");
     }
@@ -171,14 +176,31 @@ TEST(CommandFields, OneMoreFieldThanDelimitersWithNothingTrimmed) {
   EXPECT_EQ(FieldText(SplitCommandFields("a b"), 0), "");
 }
 
-TEST(CommandTail, ArgumentsAreJoinedWithOneBlank) {
-  const std::array<const char*, 1> blanks = {"5  2012"};
-  EXPECT_EQ(CommandTailFromArguments(blanks).View(), "5  2012");
-  const std::array<const char*, 2> emptyFirst = {"", "2012"};
-  EXPECT_EQ(CommandTailFromArguments(emptyFirst).View(), " 2012");
-  const std::array<const char*, 3> three = {"5", "2012", "x"};
-  EXPECT_EQ(CommandTailFromArguments(three).View(), "5 2012 x");
-  EXPECT_EQ(CommandTailFromArguments({}).View(), "");
+TEST(CommandTail, ArgumentsReadAsIfJoinedWithOneBlank) {
+  // The fields found in the arguments where they are, against those of the joined tail.
+  const struct {
+    std::vector<const char*> arguments;
+    const char* joined;
+  } cases[] = {
+      {{"5  2012"}, "5  2012"},
+      {{"", "2012"}, " 2012"},
+      {{"5", "", "2012"}, "5  2012"},
+      {{"5", "2012", "x"}, "5 2012 x"},
+      {{"5,", "2012"}, "5, 2012"},
+      {{"a b,c;d", "e"}, "a b,c;d e"},
+      {{";", ""}, "; "},
+      {{}, ""},
+  };
+  for (const auto& c : cases) {
+    const CommandFields fromArguments = FieldsOfArguments(c.arguments);
+    const CommandFields fromTail = SplitCommandFields(c.joined);
+    for (std::size_t n = 0; n <= 7; ++n) {
+      EXPECT_EQ(FieldText(fromArguments, n), FieldText(fromTail, n))
+          << '"' << c.joined << "\" field " << n;
+    }
+    const RunOutcome run = RunCalendarCommand(fromArguments, Today);
+    EXPECT_EQ(run.exitStatus, RunCalendarCommand(c.joined, Today).exitStatus) << c.joined;
+  }
 }
 
 TEST(CommandTail, TheWindowsProgramNameIsSkippedAsTheConsoleDoes) {
@@ -226,7 +248,7 @@ TEST(FieldValue, ComparesByExactValueHoweverManyDigits) {
 
 // The whole run for a rejected tail of n bytes: fields, checks and the rejection text.
 std::size_t ArgumentStage(const std::string& tail) {
-  return RunCalendarCommand(tail, Today).message.View().size();
+  return Joined(RunCalendarCommand(tail, Today).message).size();
 }
 
 TEST(CommandArguments, LongTailsCostTimeInProportionToTheirLength) {

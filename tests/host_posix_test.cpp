@@ -82,8 +82,9 @@ TEST(StandardOutput, AWaitThatCannotBeMadeEndsTheWriteWithItsReason) {
     none.rlim_cur = 0;
     if (setrlimit(RLIMIT_NOFILE, &none) != 0) _exit(13);
     alarm(20);
-    const TextBuffer reason = WriteStandardOutput("the calendar");
-    if (write(report[1], reason.View().data(), reason.size) < 0) _exit(14);
+    const std::string_view calendar = "the calendar";
+    const std::string_view reason = WriteStandardOutput(std::span(&calendar, 1));
+    if (write(report[1], reason.data(), reason.size()) < 0) _exit(14);
     _exit(0);
   }
   close(report[1]);
@@ -121,7 +122,7 @@ TEST(ConsoleLine, AMessageGoesOutWholeHoweverMuchShowingItLengthensIt) {
   for (const auto& c : cases) {
     int channel[2];
     ASSERT_EQ(pipe(channel), 0);
-    WriteConsoleLine({channel[1], true}, c.message);
+    WriteConsoleLine({channel[1], true}, {c.message, {}});
     close(channel[1]);
     std::string sent;
     char buffer[4096];

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,11 +23,17 @@ struct WorkedMonth {
   std::vector<std::string> lines;
 };
 
+// How a row is named in a test's description: by its label, so that the list of tests reads the
+// same in every build (the row's own bytes hold pointers).
+void PrintTo(const WorkedMonth& row, std::ostream* os) {
+  *os << row.label;
+}
+
 class WorkedMonthView : public testing::TestWithParam<WorkedMonth> {};
 
 TEST_P(WorkedMonthView, PrintsTheWorkedExampleByteForByte) {
   const WorkedMonth& c = GetParam();
-  const TextBuffer output = PrintMonthView(c.year, c.month, std::to_string(c.year));
+  const CalendarText output = PrintMonthView(c.year, c.month, std::to_string(c.year));
   EXPECT_EQ(output.View(), Lines(c.lines));
 }
 

@@ -14,6 +14,7 @@ add_executable(end_to_end_tests end_to_end_test.cpp)
 target_link_libraries(end_to_end_tests PRIVATE calgrid_warnings GTest::gtest_main util)
 target_compile_definitions(end_to_end_tests PRIVATE
   CALGRID_PROGRAM="$<TARGET_FILE:calgrid>"
+  CALGRID_PROGRAM_SANITIZED=$<BOOL:${CALGRID_SANITIZE_PROGRAM}>
   FAKETIME_PROGRAM="${FAKETIME_PROGRAM}")
 add_dependencies(end_to_end_tests calgrid c_library_reason)
 gtest_discover_tests(end_to_end_tests ${end_to_end_filter} DISCOVERY_MODE PRE_TEST)

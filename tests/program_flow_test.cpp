@@ -19,7 +19,7 @@ TEST(TodayText, IsTenCharactersZeroPadded) {
 TEST(TodayText, ResolvesToTodaysMonthAndYear) {
   // The stage itself: the month and year values, which the calendar shows only as a grid.
   const CommandFields none = SplitCommandFields("");
-  const TextBuffer newYear = TodayText({2000, 1, 1});
+  const TodayTextBuffer newYear = TodayText({2000, 1, 1});
   const CalendarChoice january = ResolveMonthAndYear(none, newYear.View());
   EXPECT_EQ(january.month, 1);
   EXPECT_EQ(january.year, 2000);
@@ -49,7 +49,7 @@ TEST(PrintCalendar, AMonthValueOf13OrMoreIsAWholeYear) {
       {{3999, 0, ""}, 2207},
   };
   for (const auto& c : cases) {
-    const TextBuffer output = PrintCalendar(c.choice, std::to_string(c.choice.month));
+    const CalendarText output = PrintCalendar(c.choice, std::to_string(c.choice.month));
     EXPECT_EQ(output.View().size(), c.bytes) << "month value " << c.choice.month;
   }
 }

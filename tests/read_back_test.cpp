@@ -11,7 +11,7 @@ namespace {
 TEST(ReadBack, EveryMonthFrom1753To3999) {
   for (std::int32_t year = 1753; year <= 3999; ++year) {
     for (std::int32_t month = 1; month <= 12; ++month) {
-      const TextBuffer output = PrintMonthView(year, month, std::to_string(year));
+      const CalendarText output = PrintMonthView(year, month, std::to_string(year));
       ASSERT_EQ(check::CheckMonthView(output.View(), year, month), "");
     }
   }
@@ -19,13 +19,13 @@ TEST(ReadBack, EveryMonthFrom1753To3999) {
 
 TEST(ReadBack, EveryYearFrom1753To3999) {
   for (std::int32_t year = 1753; year <= 3999; ++year) {
-    const TextBuffer output = PrintYearView(year, std::to_string(year));
+    const CalendarText output = PrintYearView(year, std::to_string(year));
     ASSERT_EQ(check::CheckYearView(output.View(), year, std::to_string(year)), "");
   }
 }
 
 TEST(ReadBack, TheCheckerCatchesAMisplacedDay) {
-  const TextBuffer output = PrintMonthView(2012, 5, "2012");
+  const CalendarText output = PrintMonthView(2012, 5, "2012");
   std::string shifted(output.View());
   // Swap " 6" and " 7": both still day numbers, each now under the wrong weekday.
   const std::size_t at = shifted.find(" 6  7");

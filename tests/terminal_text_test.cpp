@@ -5,8 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace calgrid {
 namespace {
+
+std::string Shown(std::string_view text) {
+  std::string shown;
+  ShowControlCharacters(text, [&](std::string_view piece) { shown += piece; });
+  return shown;
+}
 
 TEST(TerminalText, ControlCharactersShowAsVisibleText) {
   const struct {
@@ -50,7 +58,7 @@ TEST(TerminalText, ControlCharactersShowAsVisibleText) {
       {"beyond U+10FFFF", "\xf4\x90\x80\x80", "\xf4M-^PM-^@M-^@"},
       {"never a lead", "\xf5\x80", "\xf5M-^@"},
   };
-  for (const auto& c : cases) EXPECT_EQ(ShowControlCharacters(c.text).View(), c.shown) << c.label;
+  for (const auto& c : cases) EXPECT_EQ(Shown(c.text), c.shown) << c.label;
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ namespace {
 
 // The view cut at its line ends; fails the test if any line lacks its CR LF.
 std::vector<std::string> YearLines(std::int32_t year, std::string_view firstField) {
-  const TextBuffer output = PrintYearView(year, firstField);
+  const CalendarText output = PrintYearView(year, firstField);
   bool endsCleanly = false;
   const auto views = check::SplitLines(output.View(), endsCleanly);
   EXPECT_TRUE(endsCleanly) << "bytes after the last line end";
@@ -107,6 +107,21 @@ TEST(YearView, TitleShowsTheFieldAsTyped) {
   const auto plain = YearLines(2012, "2012");
   EXPECT_EQ(std::vector<std::string>(zeros.begin() + 4, zeros.end()),
             std::vector<std::string>(plain.begin() + 4, plain.end()));
+}
+
+TEST(YearView, ATitleOfAnyLengthGoesOutBetweenTheBytesAroundIt) {
+  const std::string plain(PrintYearView(2012, "2012").View());
+  for (const std::size_t zeros : {std::size_t{252}, std::size_t{253}, std::size_t{100'000}}) {
+    const std::string field = std::string(zeros, '0') + "2012";
+    const CalendarText output = PrintYearView(2012, field);
+    std::string written;
+    for (const std::string_view piece : output.Pieces()) written += piece;
+    std::string expected = plain;
+    expected.replace(expected.find("2012"), 4, field);
+    EXPECT_TRUE(written == expected) << zeros << " zeros";
+    // The field stays where it was typed only when the view's own storage cannot take it.
+    EXPECT_EQ(output.inserted.data() == field.data(), field.size() > TitleRoom) << zeros;
+  }
 }
 
 TEST(YearView, FebruaryFromASundayUsesFourRows) {

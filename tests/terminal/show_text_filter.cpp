@@ -39,9 +39,11 @@ int main(int argc, char** argv) {
     const auto piece = std::make_unique<char[]>(length);
     for (std::uint32_t i = 0; i < count; ++i) {
       if (std::fread(piece.get(), 1, length, stdin) != length) return 2;
-      const calgrid::TextBuffer shown = calgrid::ShowControlCharacters({piece.get(), length});
-      if (framed) AppendNumber(out, shown.View().size());
-      out += shown.View();
+      std::string shown;
+      calgrid::ShowControlCharacters({piece.get(), length},
+                                     [&](std::string_view character) { shown += character; });
+      if (framed) AppendNumber(out, shown.size());
+      out += shown;
       out += separator;
     }
   }
