@@ -10,7 +10,8 @@
  *   result. With -c, everything runs on that one processor, so that no program gains a cache
  *   warmed by the one before it elsewhere, or loses one by moving.
  * interleave peak READINGS A... -- B... [-- C...]...
- *   prints READINGS lines "peak P1 P2 ...", each program's peak resident memory in KiB.
+ *   prints a line "fixed P1 P2 ...", each program's peak resident memory in KiB when started with
+ *   address-space randomisation turned off, then READINGS lines "peak P1 P2 ..." with it on.
  *
  * The programs get interleave's own environment: run it under `env -i` for a fixed one.
  *
@@ -18,7 +19,9 @@
  * /proc/PID/status, read while the traced program stops on its way out (PTRACE_O_TRACEEXIT),
  * when it has touched all it ever will and its memory is still there. getrusage's ru_maxrss
  * cannot stand in for it: the kernel carries the spawner's own high-water mark across exec into
- * the child's, so it would report the spawner rather than a program of 20 KiB. */
+ * the child's, so it would report the spawner rather than a program of 20 KiB. With randomised
+ * addresses the peak moves by a page or two from start to start, with where the stack lands
+ * against a page boundary; with them fixed it is the same at every start, on any load. */
 #define _GNU_SOURCE
 #include <fcntl.h>
 #include <sched.h>
@@ -27,6 +30,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/personality.h>
 #include <sys/ptrace.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -69,9 +73,13 @@ static double time_starts(char** argv, int starts, const posix_spawn_file_action
   return (now_us() - start) / starts;
 }
 
-static long peak_rss_kib(char** argv) {
+static long peak_rss_kib(char** argv, int fixed_addresses) {
   const pid_t pid = fork();
   if (pid == 0) {
+    if (fixed_addresses && personality(ADDR_NO_RANDOMIZE) == -1) {
+      perror("personality");
+      _exit(127);
+    }
     dup2(null_output, 1);
     ptrace(PTRACE_TRACEME, 0, NULL, NULL);
     execve(argv[0], argv, environ);
@@ -144,11 +152,12 @@ int main(int argc, char** argv) {
     const int readings = atoi(argv[next + 1]);
     const int count = split_programs(argc - next - 2, argv + next + 2, programs);
     if (readings < 1) usage();
-    /* One reading moves in steps with where the kernel happens to put the stack and how much of
-     * the program's file fault-around maps at once, so there are many, taken in turns. */
+    printf("fixed");
+    for (int p = 0; p < count; ++p) printf(" %ld", peak_rss_kib(programs[p], 1));
+    printf("\n");
     for (int reading = 0; reading < readings; ++reading) {
       printf("peak");
-      for (int p = 0; p < count; ++p) printf(" %ld", peak_rss_kib(programs[p]));
+      for (int p = 0; p < count; ++p) printf(" %ld", peak_rss_kib(programs[p], 0));
       printf("\n");
     }
     return 0;
