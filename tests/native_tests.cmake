@@ -123,6 +123,18 @@ if(CALGRID_TEST_SHIPPED)
     set_tests_properties(shipped.c_library_reason PROPERTIES FIXTURES_SETUP shipped
                                                              DEPENDS shipped.build)
   endif()
+  # A tree can hold the other C library and still pass every case: which one it should hold is
+  # worked out afresh, from the release preset and the packages installed.
+  add_test(NAME shipped.c_library
+           COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/shipped-c-library"
+                   "${CALGRID_REFERENCE_PROGRAM}" "${CMAKE_COMMAND}")
+  set_tests_properties(shipped.c_library PROPERTIES FIXTURES_REQUIRED shipped)
+  # The same reading of a program this tree linked against the system's glibc.
+  add_test(NAME shipped.c_library_of_a_glibc_program
+           COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/shipped-c-library" --which
+                   "$<TARGET_FILE:c_library_reason>")
+  set_tests_properties(shipped.c_library_of_a_glibc_program PROPERTIES
+                       PASS_REGULAR_EXPRESSION "^glibc\n$")
   gtest_discover_tests(end_to_end_tests
     TEST_PREFIX shipped.
     TEST_FILTER "-Pinned*"
