@@ -100,3 +100,58 @@ if(calgrid_tools_found)
   set_tests_properties(cross.pinned_clock PROPERTIES FIXTURES_REQUIRED native)
 endif()
 
+
+# Debian's baseline for the CPU. qemu's Cortex-R5F has armhf's (ARMv7, Thumb-2, VFPv3-D16) and
+# traps NEON and the upper 16 double registers; its Pentium II has the i686's and traps SSE and
+# SSE2, but every qemu CPU that has SSE2 runs SSE3 and later too, and an instruction on a path
+# that no test takes is never run: so the i386 program's instructions are read as well. Each
+# probe is one instruction of a feature, beyond the baseline (with the option that lets the
+# assembler take it) or within it, which shows that the emulated CPU stands for the baseline.
+if(CALGRID_DEBIAN_ARCHITECTURE STREQUAL "armhf")
+  set(baseline_cpu cortex-r5f)
+  set(beyond_baseline NEON:-mfpu=neon VFP_D32:-mfpu=vfpv3)
+  set(within_baseline VFP_D16)
+elseif(CALGRID_DEBIAN_ARCHITECTURE STREQUAL "i386")
+  set(baseline_cpu pentium2)
+  set(beyond_baseline SSE:-msse SSE2:-msse2)
+  set(within_baseline CMOV)
+else()
+  return()
+endif()
+set(beyond_probes "")
+set(within_probes "")
+foreach(probe IN LISTS beyond_baseline within_baseline)
+  string(REPLACE ":" ";" probe "${probe}")
+  list(POP_FRONT probe feature)
+  string(TOLOWER "cpu_probe_${feature}" target)
+  add_executable(${target} "${CMAKE_CURRENT_SOURCE_DIR}/cross/cpu_probe.c")
+  target_compile_definitions(${target} PRIVATE CALGRID_PROBE_${feature})
+  target_compile_options(${target} PRIVATE ${probe})
+  if(NOT CALGRID_C_LIBRARY STREQUAL "musl")
+    target_link_options(${target} PRIVATE -static)  # musl's link rule is static already
+  endif()
+  if(probe)
+    list(APPEND beyond_probes "$<TARGET_FILE:${target}>")
+  else()
+    list(APPEND within_probes "$<TARGET_FILE:${target}>")
+  endif()
+endforeach()
+add_test(NAME cross.baseline_cpu
+         COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/cross/check-baseline-cpu" "${CALGRID_QEMU_STATIC}"
+                 ${baseline_cpu} "${CALGRID_REFERENCE_PROGRAM}" "$<TARGET_FILE:calgrid>"
+                 ${beyond_probes} -- ${within_probes})
+set_tests_properties(cross.baseline_cpu PROPERTIES RUN_SERIAL TRUE FIXTURES_REQUIRED native)
+
+if(CALGRID_DEBIAN_ARCHITECTURE STREQUAL "i386")
+  # A static glibc holds SSE2 variants of its string functions, chosen only on a CPU that has
+  # SSE2: there, the program's own code is read instead of the whole program.
+  if(CALGRID_C_LIBRARY STREQUAL "musl")
+    set(read_files "$<TARGET_FILE:calgrid>")
+  else()
+    set(read_files "$<TARGET_FILE:calgrid_core>" "$<TARGET_OBJECTS:calgrid>")
+  endif()
+  add_test(NAME cross.baseline_instructions
+           COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/cross/check-baseline-instructions"
+                   "${CMAKE_OBJDUMP}" "$<TARGET_FILE:cpu_probe_sse2>" ${read_files}
+           COMMAND_EXPAND_LISTS)
+endif()
