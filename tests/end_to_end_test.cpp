@@ -15,6 +15,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#if __has_include(<linux/close_range.h>)
+#include <linux/close_range.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -199,42 +203,159 @@ struct Options {
   std::string outputHolds = {};  // a File standard output holds these bytes and is appended to
 };
 
+// Where the harness's scratch files go: TMPDIR, as for any program, else /tmp.
+std::string TemporaryDirectory() {
+  const char* named = std::getenv("TMPDIR");
+  return named != nullptr && *named != '\0' ? named : "/tmp";
+}
+
+// One of the program's standard streams as the harness lays it out: the descriptor put in its
+// place, what the harness reads while the program runs, and what it reads back afterwards.
+struct Placed {
+  int given = -1;          // becomes the program's descriptor; -1: the terminal stays there
+  bool closed = false;     // the program has no such descriptor at all
+  int read = -1;           // drained as the program writes
+  std::string file;        // read back once it has ended, then removed
+  std::string before;      // what the stream held before the program wrote to it
+  bool waitFull = false;   // the program must be seen waiting for room before it is read
+  std::vector<int> owned;  // the harness's descriptors, closed after the run
+
+  Placed() = default;
+  Placed(const Placed&) = delete;
+  Placed& operator=(const Placed&) = delete;
+  ~Placed() {
+    for (const int fd : owned) close(fd);
+    if (!file.empty()) unlink(file.c_str());
+  }
+  int Own(int fd) {
+    if (fd >= 0) owned.push_back(fd);
+    return fd;
+  }
+};
+
+// Lays out one kind of stream; false (with errno set, or the reason in failure) if it cannot.
+using SetUp = bool (*)(Placed& placed, const std::string& holds, const char*& failure);
+
+bool SetUpFile(Placed& placed, const std::string& holds, const char*& failure) {
+  std::string path = TemporaryDirectory() + "/calgrid-stream-XXXXXX";
+  const int fd = placed.Own(mkstemp(path.data()));
+  if (fd < 0) return false;
+  placed.file = path;
+  placed.given = fd;
+  if (holds.empty()) return true;
+  failure = "cannot fill the output file";
+  if (write(fd, holds.data(), holds.size()) != static_cast<ssize_t>(holds.size())) return false;
+  placed.given = placed.Own(open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));  // as >>
+  return placed.given >= 0;
+}
+
+bool SetUpPipe(Placed& placed, const std::string&, const char*&) {
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) return false;
+  placed.read = placed.Own(ends[0]);
+  placed.given = placed.Own(ends[1]);
+  return true;
+}
+
+bool SetUpGonePipe(Placed& placed, const std::string& holds, const char*& failure) {
+  if (!SetUpPipe(placed, holds, failure)) return false;
+  placed.read = -1;  // its reader closes before the program starts
+  close(placed.owned.front());
+  placed.owned.erase(placed.owned.begin());
+  return true;
+}
+
+bool SetUpSlowPipe(Placed& placed, const std::string& holds, const char*& failure) {
+  if (!SetUpPipe(placed, holds, failure)) return false;
+  placed.before = FillNonBlocking(placed.given);
+  placed.waitFull = true;
+  return true;
+}
+
+bool SetUpFull(Placed& placed, const std::string&, const char*&) {
+  placed.given = placed.Own(open("/dev/full", O_WRONLY | O_CLOEXEC));
+  return placed.given >= 0;
+}
+
+bool SetUpClosed(Placed& placed, const std::string&, const char*&) {
+  placed.closed = true;
+  return true;
+}
+
+bool SetUpTerminal(Placed&, const std::string&, const char*&) {
+  return true;
+}
+
+bool SetUpHungUp(Placed& placed, const std::string&, const char*& failure) {
+  failure = "cannot open a terminal";
+  int gone = -1;
+  int kept = -1;
+  if (openpty(&gone, &kept, nullptr, nullptr, nullptr) != 0) return false;
+  close(gone);  // the side the program writes to stays; the other has closed
+  placed.given = placed.Own(kept);
+  return true;
+}
+
+bool SetUpSocket(Placed& placed, const std::string&, const char*& failure) {
+  failure = "cannot connect on the loopback";
+  int ends[2] = {-1, -1};
+  const bool connected = ConnectOnLoopback(ends);
+  placed.read = placed.Own(ends[0]);
+  placed.given = placed.Own(ends[1]);
+  return connected;
+}
+
+bool SetUpResetSocket(Placed& placed, const std::string& holds, const char*& failure) {
+  if (!SetUpSocket(placed, holds, failure)) return false;
+  failure = "the connection was not reset";
+  int ends[2] = {placed.read, placed.given};
+  placed.owned.erase(placed.owned.begin());  // ResetByReader closes the reading end
+  placed.read = -1;
+  return ResetByReader(ends);
+}
+
+// How each kind of stream is laid out, in the order of Stream.
+constexpr std::array<SetUp, 10> StreamSetUps = {
+    SetUpTerminal, SetUpFile,   SetUpPipe,   SetUpGonePipe, SetUpSlowPipe,
+    SetUpFull,     SetUpClosed, SetUpHungUp, SetUpSocket,   SetUpResetSocket,
+};
+static_assert(StreamSetUps.size() == static_cast<std::size_t>(Stream::ResetSocket) + 1);
+
+// Puts the stream where the program will find it, in the child.
+void Place(const Placed& placed, int target) {
+  if (placed.closed) {
+    close(target);
+  } else if (placed.given >= 0) {
+    dup2(placed.given, target);
+  }
+}
+
+// Every descriptor above standard error closes when the program starts. The kernel lists them
+// (close_range, or /proc/self/fd where that call is missing), so none is left open by chance
+// however many the test runner had.
+void CloseOthersOnStart() {
+#if defined(SYS_close_range) && defined(CLOSE_RANGE_CLOEXEC)
+  if (syscall(SYS_close_range, 3U, ~0U, CLOSE_RANGE_CLOEXEC) == 0) return;
+#endif
+  std::vector<int> open;
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", ignored)) {
+    open.push_back(std::atoi(entry.path().filename().c_str()));
+  }
+  for (const int fd : open) {
+    if (fd > STDERR_FILENO) fcntl(fd, F_SETFD, FD_CLOEXEC);
+  }
+}
+
 // Runs command (argv[0] first) with the given standard output and error.
 Outcome RunWith(const std::vector<std::string>& command, Stream out, Stream err,
                 const Options& options = {}) {
-  char outTemplate[] = "/tmp/calgrid-out-XXXXXX";
-  char errTemplate[] = "/tmp/calgrid-err-XXXXXX";
-  const int outFile = mkstemp(outTemplate);
-  const int errFile = mkstemp(errTemplate);
-  int outPipe[2];
-  if (outFile < 0 || errFile < 0 || pipe(outPipe) != 0) {
-    ADD_FAILURE() << "cannot set up the streams: " << std::strerror(errno);
-    return {};
-  }
-  Outcome outcome;
-  if (out == Stream::GonePipe) close(outPipe[0]);
-  if (out == Stream::SlowPipe) outcome.out = FillNonBlocking(outPipe[1]);
-  int outSocket[2] = {-1, -1};
-  const bool socketOut = out == Stream::Socket || out == Stream::ResetSocket;
-  if (socketOut && !ConnectOnLoopback(outSocket)) {
-    ADD_FAILURE() << "cannot connect on the loopback: " << std::strerror(errno);
-    return {};
-  }
-  if (out == Stream::ResetSocket && !ResetByReader(outSocket)) {
-    ADD_FAILURE() << "the connection was not reset: " << std::strerror(errno);
-    return {};
-  }
-  int hungUp = -1;  // the terminal's side that the program writes to; the other is closed
-  if (out == Stream::HungUp) {
-    int gone = -1;
-    if (openpty(&gone, &hungUp, nullptr, nullptr, nullptr) != 0) {
-      ADD_FAILURE() << "cannot open a terminal: " << std::strerror(errno);
-      return {};
-    }
-    close(gone);
-  }
-  if (write(outFile, options.outputHolds.data(), options.outputHolds.size()) < 0) {
-    ADD_FAILURE() << "cannot fill the output file: " << std::strerror(errno);
+  Placed placedOut;
+  Placed placedErr;
+  const char* failure = "cannot set up the streams";
+  if (!StreamSetUps[static_cast<std::size_t>(out)](placedOut, options.outputHolds, failure) ||
+      !StreamSetUps[static_cast<std::size_t>(err)](placedErr, {}, failure)) {
+    ADD_FAILURE() << failure << ": " << std::strerror(errno);
     return {};
   }
 
@@ -270,82 +391,49 @@ Outcome RunWith(const std::vector<std::string>& command, Stream out, Stream err,
     } else {
       dup2(open("/dev/null", O_RDONLY), STDIN_FILENO);
     }
-    const auto place = [&](Stream kind, int target, int file) {
-      switch (kind) {
-        case Stream::Terminal:
-          break;
-        case Stream::File:
-          if (target == STDOUT_FILENO && !options.outputHolds.empty()) {
-            dup2(open(outTemplate, O_WRONLY | O_APPEND), target);  // as the shell's >>
-          } else {
-            dup2(file, target);
-          }
-          break;
-        case Stream::Pipe:
-        case Stream::GonePipe:
-        case Stream::SlowPipe:
-          dup2(outPipe[1], target);
-          break;
-        case Stream::Full:
-          dup2(open("/dev/full", O_WRONLY), target);
-          break;
-        case Stream::Closed:
-          close(target);
-          break;
-        case Stream::HungUp:
-          dup2(hungUp, target);
-          break;
-        case Stream::Socket:
-        case Stream::ResetSocket:
-          dup2(outSocket[1], target);
-          break;
-      }
-    };
-    place(out, STDOUT_FILENO, outFile);
-    place(err, STDERR_FILENO, errFile);
-    for (int fd = 3; fd < 64; ++fd) {
-      if (fd != startError[1]) close(fd);
-    }
+    Place(placedOut, STDOUT_FILENO);
+    Place(placedErr, STDERR_FILENO);
+    CloseOthersOnStart();
     execvpe(argv[0], argv.data(), envp.data());  // a wrapper may be named by PATH
     const int error = errno;
-    static_cast<void>(write(startError[1], &error, sizeof error));
-    _exit(127);
+    _exit(write(startError[1], &error, sizeof error) == sizeof error ? 127 : 126);
   }
-  close(outPipe[1]);
-  if (socketOut) close(outSocket[1]);
-  if (hungUp >= 0) close(hungUp);
+  // The program's ends are its own now; the harness keeps only what it reads.
+  for (Placed* placed : {&placedOut, &placedErr}) {
+    std::erase_if(placed->owned, [&](int fd) {
+      if (fd == placed->read) return false;
+      close(fd);
+      return true;
+    });
+  }
   close(startError[1]);
   int error = 0;
   while (child > 0 && read(startError[0], &error, sizeof error) < 0 && errno == EINTR) {
   }
   close(startError[0]);
   if (error != 0) ADD_FAILURE() << "cannot start " << argv[0] << ": " << std::strerror(error);
+  Outcome outcome;
   if (child < 0) {
     ADD_FAILURE() << "forkpty: " << std::strerror(errno);
     return outcome;
   }
-  std::string piped;
+  std::string drainedOut;
+  std::string drainedErr;
   std::vector<std::pair<int, std::string*>> sources = {{terminal, &outcome.terminal}};
   // The path under test runs only if the program meets the full pipe and waits for room.
-  if (out == Stream::SlowPipe && !WaitUntilWaitingToWrite(child)) {
+  if ((placedOut.waitFull || placedErr.waitFull) && !WaitUntilWaitingToWrite(child)) {
     ADD_FAILURE() << "the program did not wait for the full pipe";
   }
-  if (out == Stream::Pipe || out == Stream::SlowPipe) sources.emplace_back(outPipe[0], &piped);
-  if (out == Stream::Socket) sources.emplace_back(outSocket[0], &piped);
+  if (placedOut.read >= 0) sources.emplace_back(placedOut.read, &drainedOut);
+  if (placedErr.read >= 0) sources.emplace_back(placedErr.read, &drainedErr);
   Drain(sources);
   int wstatus = 0;
   waitpid(child, &wstatus, 0);
   close(terminal);
   outcome.exitStatus = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-  if (out == Stream::File) outcome.out = ReadFile(outTemplate);
-  outcome.out += piped;
-  outcome.err = ReadFile(errTemplate);
-  if (out != Stream::GonePipe) close(outPipe[0]);
-  if (out == Stream::Socket) close(outSocket[0]);
-  close(outFile);
-  close(errFile);
-  unlink(outTemplate);
-  unlink(errTemplate);
+  outcome.out =
+      (placedOut.file.empty() ? "" : ReadFile(placedOut.file)) + placedOut.before + drainedOut;
+  outcome.err = (placedErr.file.empty() ? "" : ReadFile(placedErr.file)) + drainedErr;
   return outcome;
 }
 
