@@ -1,18 +1,25 @@
 // The POSIX host: the arguments as the command tail, the local date from the clock and TZ,
 // standard output written whole, and messages on whichever of the two streams is a terminal.
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <span>
+#include <string_view>
 
 #include "arguments.h"
 #include "host.h"
 #include "terminal_text.h"
+#include "zone_file.h"
 
 namespace calgrid {
 namespace {
@@ -46,6 +53,93 @@ int WriteAll(int fd, std::string_view bytes) {
   return 0;
 }
 
+// Joins up to three parts into path; false if they do not fit.
+bool JoinPath(std::span<char> path, std::string_view a, std::string_view b = {},
+              std::string_view c = {}) {
+  if (a.size() + b.size() + c.size() >= path.size()) return false;
+  char* end = std::copy(a.begin(), a.end(), path.data());
+  end = std::copy(b.begin(), b.end(), end);
+  end = std::copy(c.begin(), c.end(), end);
+  *end = '\0';
+  return true;
+}
+
+bool ReadAt(void* source, std::uint64_t offset, std::span<unsigned char> into) {
+  const int fd = *static_cast<const int*>(source);
+  while (!into.empty()) {
+    const ssize_t got = pread(fd, into.data(), into.size(), static_cast<off_t>(offset));
+    if (got == 0 || (got < 0 && errno != EINTR)) return false;
+    if (got < 0) continue;
+    into = into.subspan(static_cast<std::size_t>(got));
+    offset += static_cast<std::uint64_t>(got);
+  }
+  return true;
+}
+
+// The zone file at path, if it is one that the C library would read; -1 if none is there.
+// Opened without blocking, so that a FIFO with no writer or a terminal holds nothing up; what
+// is not a regular file is the C library's own business, as is one it cannot map (empty).
+int OpenZoneFile(const char* path) {
+  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat status {};
+  if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) return fd;
+  close(fd);
+  return -1;
+}
+
+// The zone file that the C library will read the local time from, found by that library's
+// own rules, opened; -1 when it reads none. glibc: TZ unset means /etc/localtime, an empty TZ
+// "Universal", a leading ':' is dropped, and a name not starting '/' is looked up under TZDIR
+// (else /usr/share/zoneinfo). musl: TZ unset means /etc/localtime, an empty TZ none, a
+// leading ':' is dropped, a name starting '/' or '.' is a path, and any other of at most
+// NAME_MAX bytes without a '.' is looked for in three directories, the first file there kept.
+int FindZoneFile() {
+  char path[PATH_MAX];
+  const char* zone = std::getenv("TZ");
+#if defined(__GLIBC__)
+  if (zone == nullptr) zone = "/etc/localtime";
+  if (*zone == '\0') zone = "Universal";
+  if (*zone == ':') ++zone;
+  if (*zone == '\0') return -1;
+  if (*zone == '/') return OpenZoneFile(zone);
+  const char* directory = std::getenv("TZDIR");
+  if (directory == nullptr || *directory == '\0') directory = "/usr/share/zoneinfo";
+  return JoinPath(path, directory, "/", zone) ? OpenZoneFile(path) : -1;
+#elif defined(__linux__)
+  if (zone == nullptr) zone = "/etc/localtime";
+  if (*zone == ':') ++zone;
+  if (*zone == '\0') return -1;
+  if (*zone == '/' || *zone == '.') return OpenZoneFile(zone);
+  const std::string_view name = zone;
+  if (name.size() > NAME_MAX || name.find('.') != std::string_view::npos) return -1;
+  for (const char* directory : {"/usr/share/zoneinfo/", "/share/zoneinfo/", "/etc/zoneinfo/"}) {
+    if (!JoinPath(path, directory, name)) continue;
+    const int fd = OpenZoneFile(path);
+    struct stat status {};
+    if (fd >= 0 && fstat(fd, &status) == 0 && status.st_size > 0) return fd;
+    if (fd >= 0) close(fd);
+  }
+  return -1;
+#else
+  // Another system's C library has rules of its own, and is trusted with its files.
+  static_cast<void>(zone);
+  static_cast<void>(path);
+  return -1;
+#endif
+}
+
+// Whether the C library would read a zone file that does not hold what its headers claim.
+bool ZoneFileIsUnsound() {
+  int fd = FindZoneFile();
+  if (fd < 0) return false;
+  struct stat status {};
+  const bool sound = fstat(fd, &status) == 0 &&
+                     IsSoundZoneFile(static_cast<std::uint64_t>(status.st_size), {&fd, ReadAt});
+  close(fd);
+  return !sound;
+}
+
 }  // namespace
 
 ConsoleChannel FindConsoleChannel() {
@@ -61,10 +155,16 @@ TextBuffer ReadCommandTail(int argc, const char* const* argv) {
 
 CivilDate ReadLocalDate() {
   const std::time_t now = std::time(nullptr);
-  // localtime_r need not read TZ (glibc's reads it only once per process): tzset makes it.
-  tzset();
   std::tm local{};
-  if (localtime_r(&now, &local) == nullptr) local = std::tm{};
+  if (ZoneFileIsUnsound()) {
+    // The C library would trust the file's counts and might read past its end: the date in
+    // UTC, as for any zone that cannot be read.
+    if (gmtime_r(&now, &local) == nullptr) local = std::tm{};
+  } else {
+    // localtime_r need not read TZ (glibc's reads it only once per process): tzset makes it.
+    tzset();
+    if (localtime_r(&now, &local) == nullptr) local = std::tm{};
+  }
   return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
 

@@ -8,9 +8,12 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <pty.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,11 +26,14 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
+#include <span>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -47,15 +53,17 @@ enum class Stream {
   Full,         // /dev/full
   Closed,       // no such descriptor at all
   HungUp,       // a terminal whose other side has closed (EIO)
+  HangsUp,      // a terminal whose other side closes once the program waits to write to it
   Socket,       // a TCP connection on the loopback, read back as the program writes
   ResetSocket,  // a TCP connection whose reader reset it before the program started
 };
 
 struct Outcome {
   int exitStatus = -1;
-  std::string out;       // what a File or Pipe standard output received
-  std::string err;       // what a File standard error received
-  std::string terminal;  // what reached the terminal
+  std::string out;              // what a File or Pipe standard output received
+  std::string err;              // what a File standard error received
+  std::string terminal;         // what reached the terminal
+  bool stoppedWaiting = false;  // killed while it waited to open or read a stream
 };
 
 std::string ReadFile(const std::string& path) {
@@ -129,22 +137,33 @@ std::vector<pid_t> ProcessTree(pid_t root) {
   return tree;
 }
 
-// Whether the process sleeps in a call that waits for a stream to take bytes.
-bool IsWaitingToWrite(pid_t pid) {
-  static constexpr std::array WaitingCalls = {
+// The calls in which a program sleeps until a stream takes bytes.
+constexpr std::array WritingCalls = {
 #ifdef SYS_poll
-      static_cast<long>(SYS_poll),
+    static_cast<long>(SYS_poll),
 #endif
 #ifdef SYS_select
-      static_cast<long>(SYS_select),
+    static_cast<long>(SYS_select),
 #endif
 #ifdef SYS_epoll_wait
-      static_cast<long>(SYS_epoll_wait),
+    static_cast<long>(SYS_epoll_wait),
 #endif
-      static_cast<long>(SYS_ppoll),       static_cast<long>(SYS_pselect6),
-      static_cast<long>(SYS_epoll_pwait), static_cast<long>(SYS_write),
-      static_cast<long>(SYS_writev),      static_cast<long>(SYS_pwrite64),
-  };
+    static_cast<long>(SYS_ppoll),       static_cast<long>(SYS_pselect6),
+    static_cast<long>(SYS_epoll_pwait), static_cast<long>(SYS_write),
+    static_cast<long>(SYS_writev),      static_cast<long>(SYS_pwrite64),
+};
+
+// The calls in which a program sleeps until a stream can be opened or has bytes to read.
+constexpr std::array ReadingCalls = {
+#ifdef SYS_open
+    static_cast<long>(SYS_open),
+#endif
+    static_cast<long>(SYS_openat), static_cast<long>(SYS_read),
+    static_cast<long>(SYS_readv),  static_cast<long>(SYS_pread64),
+};
+
+// Whether the process sleeps in one of the calls.
+bool IsSleepingIn(pid_t pid, std::span<const long> calls) {
   const std::string proc = "/proc/" + std::to_string(pid);
   // The state follows the command name, which is in parentheses and may hold anything.
   const std::string stat = ReadFile(proc + "/stat");
@@ -152,21 +171,28 @@ bool IsWaitingToWrite(pid_t pid) {
   if (nameEnd == std::string::npos || stat.compare(nameEnd, 3, ") S") != 0) return false;
   long call = -1;
   std::istringstream(ReadFile(proc + "/syscall")) >> call;
-  return std::find(WaitingCalls.begin(), WaitingCalls.end(), call) != WaitingCalls.end();
+  return std::find(calls.begin(), calls.end(), call) != calls.end();
 }
 
-// Waits, for at most a minute, until the program sleeps waiting for room in a stream; false if
-// it ended first or never got there. Under a wrapper the program is the wrapper itself
-// (valgrind, an emulator, which make the host call on its behalf) or one of its descendants.
-bool WaitUntilWaitingToWrite(pid_t child) {
+// Waits, for at most a minute, until the program sleeps in one of the calls; false if it ended
+// first or never got there. Under a wrapper the program is the wrapper itself (valgrind, an
+// emulator, which make the host call on its behalf) or one of its descendants.
+bool WaitUntilSleepingIn(pid_t child, std::span<const long> calls) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
   while (std::chrono::steady_clock::now() < deadline) {
     if (HasEnded(child)) return false;
     const std::vector<pid_t> tree = ProcessTree(child);
-    if (std::any_of(tree.begin(), tree.end(), IsWaitingToWrite)) return true;
+    if (std::any_of(tree.begin(), tree.end(),
+                    [&](pid_t pid) { return IsSleepingIn(pid, calls); })) {
+      return true;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   return false;
+}
+
+bool WaitUntilWaitingToWrite(pid_t child) {
+  return WaitUntilSleepingIn(child, WritingCalls);
 }
 
 // A TCP connection on the loopback: the reading end first, then the writing end.
@@ -196,11 +222,26 @@ bool ResetByReader(int ends[2]) {
   return poll(&reset, 1, 10'000) == 1 && (reset.revents & POLLERR) != 0;
 }
 
+enum class Input {
+  Null,      // /dev/null
+  Closed,    // no such descriptor at all
+  IdlePipe,  // a pipe whose writer stays open and writes nothing
+  Terminal,  // the pseudo-terminal, on which nobody types
+};
+
 struct Options {
   std::vector<std::string> environment = {};  // before the inherited one, so it wins
-  bool inputClosed = false;                   // else standard input is /dev/null
-  std::optional<rlim_t> fileSizeLimit = {};   // RLIMIT_FSIZE, in bytes
+  std::vector<std::string> unset = {};        // names left out of the inherited environment
+  Input input = Input::Null;
+  std::optional<rlim_t> fileSizeLimit = {};      // RLIMIT_FSIZE, in bytes
+  std::optional<rlim_t> addressSpaceLimit = {};  // RLIMIT_AS, in bytes
   std::string outputHolds = {};  // a File standard output holds these bytes and is appended to
+  // Files bound over /etc/localtime and /usr/share/zoneinfo in a mount namespace of the
+  // program's own, so that the machine's stay as they are.
+  std::string localtime = {};
+  std::string zoneDirectory = {};
+  bool hangUpTerminal = false;       // the terminal hangs up once the program waits to write
+  bool stopIfWaitingToRead = false;  // ended once seen waiting to open or read a stream
 };
 
 // Where the harness's scratch files go: TMPDIR, as for any program, else /tmp.
@@ -218,6 +259,7 @@ struct Placed {
   std::string file;        // read back once it has ended, then removed
   std::string before;      // what the stream held before the program wrote to it
   bool waitFull = false;   // the program must be seen waiting for room before it is read
+  int hangUp = -1;         // closed once the program waits to write, which hangs the terminal up
   std::vector<int> owned;  // the harness's descriptors, closed after the run
 
   Placed() = default;
@@ -296,6 +338,16 @@ bool SetUpHungUp(Placed& placed, const std::string&, const char*& failure) {
   return true;
 }
 
+bool SetUpHangsUp(Placed& placed, const std::string&, const char*& failure) {
+  failure = "cannot open a terminal";
+  int other = -1;
+  int kept = -1;
+  if (openpty(&other, &kept, nullptr, nullptr, nullptr) != 0) return false;
+  placed.hangUp = other;  // not read: the program fills it and waits
+  placed.given = placed.Own(kept);
+  return true;
+}
+
 bool SetUpSocket(Placed& placed, const std::string&, const char*& failure) {
   failure = "cannot connect on the loopback";
   int ends[2] = {-1, -1};
@@ -315,9 +367,9 @@ bool SetUpResetSocket(Placed& placed, const std::string& holds, const char*& fai
 }
 
 // How each kind of stream is laid out, in the order of Stream.
-constexpr std::array<SetUp, 10> StreamSetUps = {
-    SetUpTerminal, SetUpFile,   SetUpPipe,   SetUpGonePipe, SetUpSlowPipe,
-    SetUpFull,     SetUpClosed, SetUpHungUp, SetUpSocket,   SetUpResetSocket,
+constexpr std::array<SetUp, 11> StreamSetUps = {
+    SetUpTerminal, SetUpFile,   SetUpPipe,    SetUpGonePipe, SetUpSlowPipe,    SetUpFull,
+    SetUpClosed,   SetUpHungUp, SetUpHangsUp, SetUpSocket,   SetUpResetSocket,
 };
 static_assert(StreamSetUps.size() == static_cast<std::size_t>(Stream::ResetSocket) + 1);
 
@@ -347,6 +399,38 @@ void CloseOthersOnStart() {
   }
 }
 
+// Binds the files that the options name over the machine's, in a mount namespace of the
+// calling process's own whose mounts do not propagate back; false with errno if it cannot.
+bool BindInOwnNamespace(const Options& options) {
+  if (options.localtime.empty() && options.zoneDirectory.empty()) return true;
+  if (unshare(CLONE_NEWNS) != 0 ||
+      mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+    return false;
+  }
+  const auto bind = [](const std::string& from, const char* over) {
+    return from.empty() || mount(from.c_str(), over, nullptr, MS_BIND, nullptr) == 0;
+  };
+  return bind(options.localtime, "/etc/localtime") &&
+         bind(options.zoneDirectory, "/usr/share/zoneinfo");
+}
+
+// Whether this process may make a mount namespace of its own (as root, or with CAP_SYS_ADMIN).
+bool CanBindInOwnNamespace() {
+  static const bool can = [] {
+    const pid_t child = fork();
+    if (child == 0) {
+      _exit(unshare(CLONE_NEWNS) == 0 &&
+                    mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0
+                ? 0
+                : 1);
+    }
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+  }();
+  return can;
+}
+
 // Runs command (argv[0] first) with the given standard output and error.
 Outcome RunWith(const std::vector<std::string>& command, Stream out, Stream err,
                 const Options& options = {}) {
@@ -360,7 +444,13 @@ Outcome RunWith(const std::vector<std::string>& command, Stream out, Stream err,
   }
 
   std::vector<std::string> environment = options.environment;
-  for (char** e = environ; *e != nullptr; ++e) environment.emplace_back(*e);
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string_view entry = *e;
+    const std::string_view name = entry.substr(0, entry.find('='));
+    if (std::find(options.unset.begin(), options.unset.end(), name) == options.unset.end()) {
+      environment.emplace_back(entry);
+    }
+  }
   std::vector<char*> envp;
   for (auto& e : environment) envp.push_back(e.data());
   envp.push_back(nullptr);
@@ -368,10 +458,12 @@ Outcome RunWith(const std::vector<std::string>& command, Stream out, Stream err,
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
-  // A child that cannot start the program sends execve's errno back through this pipe, which
-  // a successful execve closes unread.
+  // A child that cannot start the program sends the step that failed and its errno back
+  // through this pipe, which a successful execve closes unread.
   int startError[2];
-  if (pipe2(startError, O_CLOEXEC) != 0) {
+  int idleInput[2] = {-1, -1};
+  if (pipe2(startError, O_CLOEXEC) != 0 ||
+      (options.input == Input::IdlePipe && pipe2(idleInput, O_CLOEXEC) != 0)) {
     ADD_FAILURE() << "cannot set up the streams: " << std::strerror(errno);
     return {};
   }
@@ -386,18 +478,35 @@ Outcome RunWith(const std::vector<std::string>& command, Stream out, Stream err,
       const rlimit limit{*options.fileSizeLimit, *options.fileSizeLimit};
       setrlimit(RLIMIT_FSIZE, &limit);
     }
-    if (options.inputClosed) {
-      close(STDIN_FILENO);
-    } else {
-      dup2(open("/dev/null", O_RDONLY), STDIN_FILENO);
+    if (options.addressSpaceLimit.has_value()) {
+      const rlimit limit{*options.addressSpaceLimit, *options.addressSpaceLimit};
+      setrlimit(RLIMIT_AS, &limit);
+    }
+    switch (options.input) {
+      case Input::Null:
+        dup2(open("/dev/null", O_RDONLY), STDIN_FILENO);
+        break;
+      case Input::Closed:
+        close(STDIN_FILENO);
+        break;
+      case Input::IdlePipe:
+        dup2(idleInput[0], STDIN_FILENO);
+        break;
+      case Input::Terminal:
+        break;
     }
     Place(placedOut, STDOUT_FILENO);
     Place(placedErr, STDERR_FILENO);
     CloseOthersOnStart();
-    execvpe(argv[0], argv.data(), envp.data());  // a wrapper may be named by PATH
-    const int error = errno;
-    _exit(write(startError[1], &error, sizeof error) == sizeof error ? 127 : 126);
+    int failed[2] = {1, 0};  // the step, then its errno
+    if (BindInOwnNamespace(options)) {
+      execvpe(argv[0], argv.data(), envp.data());  // a wrapper may be named by PATH
+      failed[0] = 0;
+    }
+    failed[1] = errno;
+    _exit(write(startError[1], failed, sizeof failed) == sizeof failed ? 127 : 126);
   }
+  if (idleInput[0] >= 0) close(idleInput[0]);
   // The program's ends are its own now; the harness keeps only what it reads.
   for (Placed* placed : {&placedOut, &placedErr}) {
     std::erase_if(placed->owned, [&](int fd) {
@@ -407,11 +516,15 @@ Outcome RunWith(const std::vector<std::string>& command, Stream out, Stream err,
     });
   }
   close(startError[1]);
-  int error = 0;
-  while (child > 0 && read(startError[0], &error, sizeof error) < 0 && errno == EINTR) {
+  int failed[2] = {0, 0};
+  while (child > 0 && read(startError[0], failed, sizeof failed) < 0 && errno == EINTR) {
   }
   close(startError[0]);
-  if (error != 0) ADD_FAILURE() << "cannot start " << argv[0] << ": " << std::strerror(error);
+  if (failed[1] != 0) {
+    ADD_FAILURE() << (failed[0] == 0 ? "cannot start " + std::string(argv[0])
+                                     : std::string("cannot bind the zone files in a namespace"))
+                  << ": " << std::strerror(failed[1]);
+  }
   Outcome outcome;
   if (child < 0) {
     ADD_FAILURE() << "forkpty: " << std::strerror(errno);
@@ -419,17 +532,34 @@ Outcome RunWith(const std::vector<std::string>& command, Stream out, Stream err,
   }
   std::string drainedOut;
   std::string drainedErr;
-  std::vector<std::pair<int, std::string*>> sources = {{terminal, &outcome.terminal}};
   // The path under test runs only if the program meets the full pipe and waits for room.
   if ((placedOut.waitFull || placedErr.waitFull) && !WaitUntilWaitingToWrite(child)) {
     ADD_FAILURE() << "the program did not wait for the full pipe";
   }
+  // A terminal hangs up while the program waits for it to take the rest.
+  for (Placed* placed : {&placedOut, &placedErr}) {
+    if (placed->hangUp < 0) continue;
+    if (!WaitUntilWaitingToWrite(child)) ADD_FAILURE() << "the program did not fill the terminal";
+    close(placed->hangUp);
+  }
+  if (options.hangUpTerminal) {
+    if (!WaitUntilWaitingToWrite(child)) ADD_FAILURE() << "the program did not fill the terminal";
+    close(terminal);
+    terminal = -1;
+  }
+  if (options.stopIfWaitingToRead && WaitUntilSleepingIn(child, ReadingCalls)) {
+    kill(child, SIGKILL);
+    outcome.stoppedWaiting = true;
+  }
+  std::vector<std::pair<int, std::string*>> sources;
+  if (terminal >= 0) sources.emplace_back(terminal, &outcome.terminal);
   if (placedOut.read >= 0) sources.emplace_back(placedOut.read, &drainedOut);
   if (placedErr.read >= 0) sources.emplace_back(placedErr.read, &drainedErr);
   Drain(sources);
   int wstatus = 0;
   waitpid(child, &wstatus, 0);
-  close(terminal);
+  if (terminal >= 0) close(terminal);
+  if (idleInput[1] >= 0) close(idleInput[1]);
   outcome.exitStatus = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
   outcome.out =
       (placedOut.file.empty() ? "" : ReadFile(placedOut.file)) + placedOut.before + drainedOut;
@@ -470,13 +600,18 @@ std::vector<std::string> Calgrid(const std::vector<std::string>& args) {
 // as the program is run (under its wrapper too, an emulator for another CPU). A program installed
 // on its own (a distribution's, under its autopkgtest) has none beside it: CALGRID_TEST_REASONS
 // then names one built by the same compiler against the same C library.
-std::string Reason(int error) {
+std::vector<std::string> SupportCommand() {
   std::vector<std::string> command = ProgramCommand();
   const char* named = std::getenv("CALGRID_TEST_REASONS");
   command.back() =
       named != nullptr
           ? std::string(named)
           : (std::filesystem::path(command.back()).parent_path() / "c_library_reason").string();
+  return command;
+}
+
+std::string Reason(int error) {
+  std::vector<std::string> command = SupportCommand();
   command.push_back(std::to_string(error));
   const Outcome said = RunWith(command, Stream::File, Stream::File);
   if (said.exitStatus != 0 || said.out.size() < 2 || said.out.back() != '\n') {
@@ -485,6 +620,18 @@ std::string Reason(int error) {
     return "(unknown)";
   }
   return said.out.substr(0, said.out.size() - 1);
+}
+
+// The C library of the program under test ("glibc", "musl"), as the same helper names it.
+const std::string& ProgramCLibrary() {
+  static const std::string library = [] {
+    std::vector<std::string> command = SupportCommand();
+    command.push_back("--c-library");
+    std::string said = RunWith(command, Stream::File, Stream::File).out;
+    if (!said.empty() && said.back() == '\n') said.pop_back();
+    return said;
+  }();
+  return library;
 }
 
 const std::string May2012 =
@@ -721,6 +868,212 @@ TEST(Today, NoArgumentsShowTheMonthOfTheLocalDate) {
   }
 }
 
+// A directory of the test's own under TMPDIR, removed with all it holds.
+class ScratchDirectory {
+ public:
+  ScratchDirectory() {
+    std::string name = TemporaryDirectory() + "/calgrid-zone-XXXXXX";
+    if (mkdtemp(name.data()) != nullptr) path_ = name;
+  }
+  ~ScratchDirectory() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+  }
+  ScratchDirectory(const ScratchDirectory&) = delete;
+  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+
+  std::string Path() const { return path_.string(); }
+  // Writes bytes to the file of that name in it, making its directories; returns its path.
+  std::string Write(const std::string& name, const std::string& bytes) const {
+    const std::filesystem::path file = path_ / name;
+    std::error_code ignored;
+    std::filesystem::create_directories(file.parent_path(), ignored);
+    std::ofstream(file, std::ios::binary) << bytes;
+    return file.string();
+  }
+
+ private:
+  std::filesystem::path path_;
+};
+
+void Put32(std::string& bytes, std::size_t at, std::uint32_t value) {
+  for (std::size_t i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(value >> (24 - 8 * i));
+}
+
+// A zone file whose one type lies offset seconds east of UTC, with no transitions and an empty
+// rule line. Both blocks hold the same, so a reader of either kind takes it; each block is 54
+// bytes (the header, then the type at 44 and its abbreviation "FAR" at 50).
+std::string FixedZone(std::chrono::seconds offset) {
+  std::string block = "TZif2" + std::string(15, '\0');
+  for (const std::uint32_t count : {0U, 0U, 0U, 0U, 1U, 4U}) {
+    block.append(4, '\0');
+    Put32(block, block.size() - 4, count);
+  }
+  block.append(6, '\0');
+  Put32(block, block.size() - 6, static_cast<std::uint32_t>(offset.count()));
+  block.append("FAR", 4);
+  return block + block + "\n\n";
+}
+
+constexpr std::size_t SecondBlock = 54;
+
+// Forty days apart from UTC, a local date is never in UTC's month, whatever the day.
+constexpr std::chrono::seconds FarEast = std::chrono::days(40);
+constexpr std::chrono::seconds FarWest = -std::chrono::days(40);
+
+// Runs the program with no arguments and checks that it shows the month of the local date at
+// offset from UTC, as the standard library's calendar has it on both sides of the run.
+void ExpectTodayAt(std::chrono::seconds offset, const Options& options) {
+  const auto minutes = std::chrono::duration_cast<std::chrono::minutes>(offset);
+  const std::vector<std::string> before = LocalMonth(minutes);
+  const Outcome today = RunWith(Calgrid({}), Stream::File, Stream::File, options);
+  const std::vector<std::string> after = LocalMonth(minutes);
+  const std::string monthBefore = RunWith(Calgrid(before), Stream::File, Stream::File).out;
+  const std::string monthAfter =
+      after == before ? monthBefore : RunWith(Calgrid(after), Stream::File, Stream::File).out;
+  EXPECT_EQ(today.exitStatus, 0);
+  EXPECT_FALSE(today.stoppedWaiting) << "it waited to read the zone";
+  EXPECT_EQ(today.err, "");
+  EXPECT_TRUE(today.out == monthBefore || today.out == monthAfter)
+      << today.out << "is not\n"
+      << monthBefore << "(the month at " << offset.count() << " s from UTC)";
+}
+
+// The zone as TZ names it, and the same file as /etc/localtime with TZ unset, in a mount
+// namespace of the program's own. CI runs as root and so has both; elsewhere a user who may
+// not make a namespace has the first alone.
+std::vector<std::pair<std::string, Options>> BothWaysToName(const std::string& file) {
+  std::vector<std::pair<std::string, Options>> ways = {{"as TZ", {.environment = {"TZ=:" + file}}}};
+  if (CanBindInOwnNamespace()) {
+    ways.push_back({"as /etc/localtime", {.unset = {"TZ"}, .localtime = file}});
+  } else if (std::getenv("CI") != nullptr) {
+    ADD_FAILURE() << "no mount namespace of the test's own to bind /etc/localtime in";
+  }
+  return ways;
+}
+
+TEST(TodayZone, AZoneFileIsReadForTheLocalDate) {
+  // The oracle for the cases below: a sound file is taken, east and west, so that a date in
+  // UTC there means the file was refused.
+  const ScratchDirectory scratch;
+  for (const auto& [label, offset] : {std::pair{"east", FarEast}, std::pair{"west", FarWest}}) {
+    const std::string file = scratch.Write(label, FixedZone(offset));
+    for (const auto& [way, options] : BothWaysToName(file)) {
+      SCOPED_TRACE(std::string(label) + ", " + way);
+      ExpectTodayAt(offset, options);
+    }
+  }
+}
+
+TEST(TodayZone, AZoneFileThatDoesNotHoldWhatItsHeadersClaimGivesTheDateInUtc) {
+  // Each is the sound file forty days east with one claim made false; a C library that
+  // trusted it would read past its end (the static musl program died of the first).
+  std::string reported =
+      "TZif2" + std::string(15, '\0') + std::string(24, '\0') + std::string(8, '\0');
+  for (const auto& [at, count] : {std::pair{32, 0xffffffU}, std::pair{36, 1U}, std::pair{40, 4U}}) {
+    Put32(reported, static_cast<std::size_t>(at), count);
+  }
+  const struct {
+    const char* label;
+    std::function<void(std::string&)> change;
+  } cases[] = {
+      {"the file of the report", [&](std::string& f) { f = reported; }},
+      {"counts past the end in the first header", [](std::string& f) { Put32(f, 32, 0xffffff); }},
+      {"counts past the end in the second header",
+       [](std::string& f) { Put32(f, SecondBlock + 32, 0xffffff); }},
+      {"cut just after the first header", [](std::string& f) { f.resize(44); }},
+      {"cut just after the second header", [](std::string& f) { f.resize(SecondBlock + 44); }},
+      {"an abbreviation that starts past its table",
+       [](std::string& f) { f[SecondBlock + 49] = 100; }},
+      {"an abbreviation without its NUL",
+       [](std::string& f) {
+         f[53] = 'X';
+         f[SecondBlock + 53] = 'X';
+       }},
+      {"a rule line that never starts", [](std::string& f) { f[f.size() - 2] = 'X'; }},
+  };
+  const ScratchDirectory scratch;
+  for (const auto& c : cases) {
+    std::string bytes = FixedZone(FarEast);
+    c.change(bytes);
+    const std::string file = scratch.Write("zone", bytes);
+    for (const auto& [way, options] : BothWaysToName(file)) {
+      SCOPED_TRACE(std::string(c.label) + ", " + way);
+      ExpectTodayAt(std::chrono::seconds(0), options);
+    }
+  }
+}
+
+TEST(TodayZone, EachCLibraryFindsAndOpensTheZoneByItsOwnRules) {
+  // glibc opens the zone as a file of any kind and waits for a FIFO's writer or a stream's
+  // bytes for ever; musl opens it without waiting, takes only a file it can map, and looks a
+  // name up only if it is at most 255 bytes and holds no '.'. The zone files are bound over
+  // the system's for the run, which both C libraries look in; glibc alone looks in TZDIR.
+  const std::string& library = ProgramCLibrary();
+  ASSERT_TRUE(library == "glibc" || library == "musl") << library;
+  const bool glibc = library == "glibc";
+  const ScratchDirectory scratch;
+  scratch.Write("zones/Far/East", FixedZone(FarEast));
+  std::string unsound = FixedZone(FarEast);
+  unsound[53] = unsound[SecondBlock + 53] = 'X';  // no NUL after its abbreviation
+  scratch.Write("zones/Far/Unsound", unsound);
+  const std::string fifo = scratch.Path() + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
+  const std::optional<std::chrono::seconds> waits = {};
+  const struct {
+    const char* label;
+    std::string zone;
+    Input input;
+    std::optional<std::chrono::seconds> glibc, musl;  // the offset shown, or none: it waits
+    bool inTzdir = false;  // the zones are in TZDIR rather than the system's directory
+  } cases[] = {
+      {"a name", "Far/East", Input::Null, FarEast, FarEast},
+      {"a name in TZDIR", "Far/East", Input::Null, FarEast, std::chrono::seconds(0), true},
+      {"an unsound file in TZDIR", "Far/Unsound", Input::Null, std::chrono::seconds(0),
+       std::chrono::seconds(0), true},
+      {"a name with a '.'", "Far/../Far/East", Input::Null, FarEast, std::chrono::seconds(0)},
+      {"a name over 255 bytes", "Far" + std::string(300, '/') + "East", Input::Null, FarEast,
+       std::chrono::seconds(0)},
+      {"a FIFO with no writer", ":" + fifo, Input::Null, waits, std::chrono::seconds(0)},
+      {"/dev/stdin, an idle pipe", "/dev/stdin", Input::IdlePipe, waits, std::chrono::seconds(0)},
+      {"/dev/stdin, the terminal", "/dev/stdin", Input::Terminal, waits, std::chrono::seconds(0)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const bool byName = c.zone.front() != ':' && c.zone.front() != '/' && !c.inTzdir;
+    if (byName && !CanBindInOwnNamespace()) {
+      if (std::getenv("CI") != nullptr) ADD_FAILURE() << "no mount namespace of the test's own";
+      continue;
+    }
+    const Options options{
+        .environment = {"TZ=" + c.zone, "TZDIR=" + (c.inTzdir ? scratch.Path() + "/zones" : "")},
+        .input = c.input,
+        .zoneDirectory = byName ? scratch.Path() + "/zones" : "",
+        .stopIfWaitingToRead = true};
+    const std::optional<std::chrono::seconds> shown = glibc ? c.glibc : c.musl;
+    if (shown.has_value()) {
+      ExpectTodayAt(*shown, options);
+    } else {
+      const Outcome o = RunWith(Calgrid({}), Stream::File, Stream::File, options);
+      EXPECT_TRUE(o.stoppedWaiting) << "status " << o.exitStatus;
+      EXPECT_EQ(o.out, "");
+    }
+  }
+}
+
+TEST(TodayZone, AZoneFileThatMuslCannotMapGivesTheDateInUtc) {
+  // musl maps the zone file whole; when the address space has no room left for it, the date
+  // is in UTC. glibc reads it instead, and its dynamic program needs more room to start.
+  if (ProgramCLibrary() != "musl")
+    GTEST_SKIP() << "musl maps the zone file; this is " << ProgramCLibrary();
+  if (std::getenv("CALGRID_TEST_WRAPPER") != nullptr) GTEST_SKIP() << "a wrapper needs the room";
+  const ScratchDirectory scratch;
+  const std::string file = scratch.Write("east", FixedZone(FarEast));
+  ExpectTodayAt(FarEast, {.environment = {"TZ=:" + file}});
+  ExpectTodayAt(std::chrono::seconds(0),
+                {.environment = {"TZ=:" + file}, .addressSpaceLimit = 200 * 1024});
+}
+
 TEST(OutputFailure, AFullNonBlockingPipeIsWaitedFor) {
   // A year typed with more leading zeros than the pipe holds bytes: its view cannot go in one
   // write, so the program must carry on after a write that took only part of it.
@@ -747,11 +1100,11 @@ TEST(OutputFailure, AFullNonBlockingPipeIsWaitedFor) {
 TEST(Streams, ClosedInputAndErrorChangeNothing) {
   const Outcome usual = RunWith(Calgrid({"2012"}), Stream::File, Stream::File);
   const Outcome closed =
-      RunWith(Calgrid({"2012"}), Stream::File, Stream::Closed, {.inputClosed = true});
+      RunWith(Calgrid({"2012"}), Stream::File, Stream::Closed, {.input = Input::Closed});
   EXPECT_EQ(closed.exitStatus, 0);
   EXPECT_EQ(closed.out, usual.out);
   const Outcome rejected =
-      RunWith(Calgrid({"13", "2012"}), Stream::Terminal, Stream::Closed, {.inputClosed = true});
+      RunWith(Calgrid({"13", "2012"}), Stream::Terminal, Stream::Closed, {.input = Input::Closed});
   EXPECT_EQ(rejected.exitStatus, 1);
   EXPECT_EQ(rejected.terminal, "Bad number - 13\r\n");
 }
