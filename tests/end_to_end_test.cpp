@@ -746,6 +746,20 @@ TEST(OutputFailure, AnyOtherFailureIsReportedWithStatus3) {
   }
 }
 
+TEST(OutputFailure, ATerminalThatHangsUpDuringTheWriteEndsIt) {
+  // The view of a year typed with 100,000 leading zeros is more than a terminal holds, so the
+  // program is still writing when the terminal's other side closes. A terminal that is not
+  // the program's own fails the write (EIO, status 3); its controlling terminal hangs up on
+  // it, and the kernel ends it by SIGHUP.
+  const std::vector<std::string> args = Calgrid({std::string(100'000, '0') + "2012"});
+  const Outcome other = RunWith(args, Stream::HangsUp, Stream::Terminal);
+  EXPECT_EQ(other.exitStatus, 3);
+  EXPECT_EQ(other.terminal, "Write error - " + Reason(EIO) + "\r\n");
+  const Outcome own = RunWith(args, Stream::Terminal, Stream::File, {.hangUpTerminal = true});
+  EXPECT_EQ(own.exitStatus, 128 + SIGHUP);
+  EXPECT_EQ(own.err, "");
+}
+
 TEST(OutputFailure, AFileSizeLimitIsAFailedWriteThatKeepsWhatFitted) {
   // The limit must not kill the program (SIGXFSZ) but fail the write that crosses it (EFBIG),
   // after the bytes that fitted, to a new file and to one appended to as the shell's >> does.
