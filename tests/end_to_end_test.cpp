@@ -235,6 +235,7 @@ struct Options {
   Input input = Input::Null;
   std::optional<rlim_t> fileSizeLimit = {};      // RLIMIT_FSIZE, in bytes
   std::optional<rlim_t> addressSpaceLimit = {};  // RLIMIT_AS, in bytes
+  std::optional<rlim_t> descriptorLimit = {};    // RLIMIT_NOFILE
   std::string outputHolds = {};  // a File standard output holds these bytes and is appended to
   // Files bound over /etc/localtime and /usr/share/zoneinfo in a mount namespace of the
   // program's own, so that the machine's stay as they are.
@@ -481,6 +482,10 @@ Outcome RunWith(const std::vector<std::string>& command, Stream out, Stream err,
     if (options.addressSpaceLimit.has_value()) {
       const rlimit limit{*options.addressSpaceLimit, *options.addressSpaceLimit};
       setrlimit(RLIMIT_AS, &limit);
+    }
+    if (options.descriptorLimit.has_value()) {
+      const rlimit limit{*options.descriptorLimit, *options.descriptorLimit};
+      setrlimit(RLIMIT_NOFILE, &limit);  // the start-up pipe stays, and closes on execve
     }
     switch (options.input) {
       case Input::Null:
@@ -1073,6 +1078,43 @@ TEST(TodayZone, EachCLibraryFindsAndOpensTheZoneByItsOwnRules) {
       EXPECT_EQ(o.out, "");
     }
   }
+}
+
+// Whether the program under test names no dynamic loader (an ELF program without PT_INTERP).
+bool ProgramIsStatic() {
+  const std::string image = ReadFile(ProgramCommand().back());
+  if (image.size() < 64 || image.compare(0, 4,
+                                         "\x7f"
+                                         "ELF") != 0)
+    return false;
+  const bool wide = image[4] == 2;
+  const bool big = image[5] == 2;
+  const auto number = [&](std::size_t at, std::size_t size) {
+    std::uint64_t value = 0;
+    for (std::size_t i = 0; i < size && at + i < image.size(); ++i) {
+      const auto byte = static_cast<unsigned char>(image[at + (big ? i : size - 1 - i)]);
+      value = value << 8 | byte;
+    }
+    return value;
+  };
+  const std::uint64_t table = wide ? number(32, 8) : number(28, 4);
+  const std::uint64_t entrySize = number(wide ? 54 : 42, 2);
+  const std::uint64_t entries = number(wide ? 56 : 44, 2);
+  for (std::uint64_t i = 0; i < entries; ++i) {
+    if (number(static_cast<std::size_t>(table + i * entrySize), 4) == 3) return false;  // PT_INTERP
+  }
+  return true;
+}
+
+TEST(TodayZone, AZoneFileThatCannotBeOpenedGivesTheDateInUtc) {
+  // With no descriptor left beside the standard streams, neither the check nor the C library
+  // can open the zone file, a sound one forty days east. A dynamic program's loader needs one
+  // more for the C library, which the zone file would then get.
+  if (std::getenv("CALGRID_TEST_WRAPPER") != nullptr) GTEST_SKIP() << "a wrapper needs descriptors";
+  if (!ProgramIsStatic()) GTEST_SKIP() << "the program's loader needs a descriptor";
+  const ScratchDirectory scratch;
+  const std::string file = scratch.Write("east", FixedZone(FarEast));
+  ExpectTodayAt(std::chrono::seconds(0), {.environment = {"TZ=:" + file}, .descriptorLimit = 3});
 }
 
 TEST(TodayZone, AZoneFileThatMuslCannotMapGivesTheDateInUtc) {
