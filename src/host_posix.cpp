@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -64,26 +65,52 @@ bool JoinPath(std::span<char> path, std::string_view a, std::string_view b = {},
   return true;
 }
 
-bool ReadAt(void* source, std::uint64_t offset, std::span<unsigned char> into) {
-  const int fd = *static_cast<const int*>(source);
-  while (!into.empty()) {
-    const ssize_t got = pread(fd, into.data(), into.size(), static_cast<off_t>(offset));
-    if (got == 0 || (got < 0 && errno != EINTR)) return false;
-    if (got < 0) continue;
-    into = into.subspan(static_cast<std::size_t>(got));
-    offset += static_cast<std::uint64_t>(got);
+// A zone file seen through a window of a page, so that the check's many small reads of a file
+// of a page or less cost one read of the file, and a larger file costs no more memory.
+struct ZoneFileWindow {
+  int fd;
+  std::uint64_t size;          // of the file
+  std::uint64_t position = 0;  // of the descriptor: where the next read starts
+  std::uint64_t start = 0;
+  std::size_t length = 0;
+  std::array<unsigned char, 4096> bytes{};
+};
+
+bool ReadThroughWindow(void* source, std::uint64_t offset, std::span<unsigned char> into) {
+  auto& window = *static_cast<ZoneFileWindow*>(source);
+  if (offset < window.start || offset - window.start + into.size() > window.length) {
+    if (offset >= window.size) return false;
+    if (offset != window.position && lseek(window.fd, static_cast<off_t>(offset), SEEK_SET) < 0) {
+      return false;
+    }
+    window.start = offset;
+    window.length = 0;
+    const std::size_t wanted = static_cast<std::size_t>(
+        std::min<std::uint64_t>(window.size - offset, window.bytes.size()));
+    while (window.length < wanted) {
+      const ssize_t got =
+          read(window.fd, window.bytes.data() + window.length, wanted - window.length);
+      if (got == 0 || (got < 0 && errno != EINTR)) break;
+      if (got > 0) window.length += static_cast<std::size_t>(got);
+    }
+    window.position = offset + window.length;
+    if (into.size() > window.length) return false;
   }
+  std::memcpy(into.data(), window.bytes.data() + (offset - window.start), into.size());
   return true;
 }
 
 // The zone file at path, if it is one that the C library would read; -1 if none is there.
 // Opened without blocking, so that a FIFO with no writer or a terminal holds nothing up; what
 // is not a regular file is the C library's own business, as is one it cannot map (empty).
-int OpenZoneFile(const char* path) {
+int OpenZoneFile(const char* path, std::uint64_t& size) {
   const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return -1;
   struct stat status {};
-  if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) return fd;
+  if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+    size = static_cast<std::uint64_t>(status.st_size);
+    return fd;
+  }
   close(fd);
   return -1;
 }
@@ -94,7 +121,7 @@ int OpenZoneFile(const char* path) {
 // (else /usr/share/zoneinfo). musl: TZ unset means /etc/localtime, an empty TZ none, a
 // leading ':' is dropped, a name starting '/' or '.' is a path, and any other of at most
 // NAME_MAX bytes without a '.' is looked for in three directories, the first file there kept.
-int FindZoneFile() {
+int FindZoneFile(std::uint64_t& size) {
   char path[PATH_MAX];
   const char* zone = std::getenv("TZ");
 #if defined(__GLIBC__)
@@ -102,22 +129,21 @@ int FindZoneFile() {
   if (*zone == '\0') zone = "Universal";
   if (*zone == ':') ++zone;
   if (*zone == '\0') return -1;
-  if (*zone == '/') return OpenZoneFile(zone);
+  if (*zone == '/') return OpenZoneFile(zone, size);
   const char* directory = std::getenv("TZDIR");
   if (directory == nullptr || *directory == '\0') directory = "/usr/share/zoneinfo";
-  return JoinPath(path, directory, "/", zone) ? OpenZoneFile(path) : -1;
+  return JoinPath(path, directory, "/", zone) ? OpenZoneFile(path, size) : -1;
 #elif defined(__linux__)
   if (zone == nullptr) zone = "/etc/localtime";
   if (*zone == ':') ++zone;
   if (*zone == '\0') return -1;
-  if (*zone == '/' || *zone == '.') return OpenZoneFile(zone);
+  if (*zone == '/' || *zone == '.') return OpenZoneFile(zone, size);
   const std::string_view name = zone;
   if (name.size() > NAME_MAX || name.find('.') != std::string_view::npos) return -1;
   for (const char* directory : {"/usr/share/zoneinfo/", "/share/zoneinfo/", "/etc/zoneinfo/"}) {
     if (!JoinPath(path, directory, name)) continue;
-    const int fd = OpenZoneFile(path);
-    struct stat status {};
-    if (fd >= 0 && fstat(fd, &status) == 0 && status.st_size > 0) return fd;
+    const int fd = OpenZoneFile(path, size);
+    if (fd >= 0 && size > 0) return fd;
     if (fd >= 0) close(fd);
   }
   return -1;
@@ -125,17 +151,18 @@ int FindZoneFile() {
   // Another system's C library has rules of its own, and is trusted with its files.
   static_cast<void>(zone);
   static_cast<void>(path);
+  static_cast<void>(size);
   return -1;
 #endif
 }
 
 // Whether the C library would read a zone file that does not hold what its headers claim.
 bool ZoneFileIsUnsound() {
-  int fd = FindZoneFile();
+  std::uint64_t size = 0;
+  const int fd = FindZoneFile(size);
   if (fd < 0) return false;
-  struct stat status {};
-  const bool sound = fstat(fd, &status) == 0 &&
-                     IsSoundZoneFile(static_cast<std::uint64_t>(status.st_size), {&fd, ReadAt});
+  ZoneFileWindow window{fd, size};
+  const bool sound = IsSoundZoneFile(size, {&window, ReadThroughWindow});
   close(fd);
   return !sound;
 }

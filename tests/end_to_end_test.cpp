@@ -919,19 +919,31 @@ void Put32(std::string& bytes, std::size_t at, std::uint32_t value) {
   for (std::size_t i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(value >> (24 - 8 * i));
 }
 
-// A zone file whose one type lies offset seconds east of UTC, with no transitions and an empty
-// rule line. Both blocks hold the same, so a reader of either kind takes it; each block is 54
-// bytes (the header, then the type at 44 and its abbreviation "FAR" at 50).
-std::string FixedZone(std::chrono::seconds offset) {
-  std::string block = "TZif2" + std::string(15, '\0');
-  for (const std::uint32_t count : {0U, 0U, 0U, 0U, 1U, 4U}) {
-    block.append(4, '\0');
-    Put32(block, block.size() - 4, count);
+// A zone file whose one type lies offset seconds east of UTC, with an empty rule line. Both
+// blocks hold the same, so a reader of either kind takes it. Without transitions each block
+// is 54 bytes (the header, then the type at 44 and its abbreviation "FAR" at 50); transitions,
+// all to that type and all after 2038, make a file larger than a page.
+std::string FixedZone(std::chrono::seconds offset, std::uint32_t transitions = 0) {
+  std::string file;
+  for (const std::size_t timeBytes : {4U, 8U}) {
+    std::string block = "TZif2" + std::string(15, '\0');
+    for (const std::uint32_t count : {0U, 0U, 0U, transitions, 1U, 4U}) {
+      block.append(4, '\0');
+      Put32(block, block.size() - 4, count);
+    }
+    for (std::uint32_t i = 0; i < transitions; ++i) {
+      block.append(timeBytes, '\0');
+      const std::uint32_t time = timeBytes == 4 ? 0x7fffffffU - transitions + i : i;
+      Put32(block, block.size() - 4, time);
+      if (timeBytes == 8) block[block.size() - 6] = 1;  // 2^40 seconds on
+    }
+    block.append(transitions, '\0');
+    block.append(6, '\0');
+    Put32(block, block.size() - 6, static_cast<std::uint32_t>(offset.count()));
+    block.append("FAR", 4);
+    file += block;
   }
-  block.append(6, '\0');
-  Put32(block, block.size() - 6, static_cast<std::uint32_t>(offset.count()));
-  block.append("FAR", 4);
-  return block + block + "\n\n";
+  return file + "\n\n";
 }
 
 constexpr std::size_t SecondBlock = 54;
@@ -975,8 +987,13 @@ TEST(TodayZone, AZoneFileIsReadForTheLocalDate) {
   // The oracle for the cases below: a sound file is taken, east and west, so that a date in
   // UTC there means the file was refused.
   const ScratchDirectory scratch;
-  for (const auto& [label, offset] : {std::pair{"east", FarEast}, std::pair{"west", FarWest}}) {
-    const std::string file = scratch.Write(label, FixedZone(offset));
+  const struct {
+    const char* label;
+    std::chrono::seconds offset;
+    std::uint32_t transitions;
+  } zones[] = {{"east", FarEast, 0}, {"west", FarWest, 0}, {"east, 14 KiB", FarEast, 1000}};
+  for (const auto& [label, offset, transitions] : zones) {
+    const std::string file = scratch.Write(label, FixedZone(offset, transitions));
     for (const auto& [way, options] : BothWaysToName(file)) {
       SCOPED_TRACE(std::string(label) + ", " + way);
       ExpectTodayAt(offset, options);
