@@ -122,7 +122,7 @@ int OpenZoneFile(const char* path, std::uint64_t& size) {
 // leading ':' is dropped, a name starting '/' or '.' is a path, and any other of at most
 // NAME_MAX bytes without a '.' is looked for in three directories, the first file there kept.
 int FindZoneFile(std::uint64_t& size) {
-  char path[PATH_MAX];
+  std::array<char, PATH_MAX> path{};
   const char* zone = std::getenv("TZ");
 #if defined(__GLIBC__)
   if (zone == nullptr) zone = "/etc/localtime";
@@ -132,7 +132,7 @@ int FindZoneFile(std::uint64_t& size) {
   if (*zone == '/') return OpenZoneFile(zone, size);
   const char* directory = std::getenv("TZDIR");
   if (directory == nullptr || *directory == '\0') directory = "/usr/share/zoneinfo";
-  return JoinPath(path, directory, "/", zone) ? OpenZoneFile(path, size) : -1;
+  return JoinPath(path, directory, "/", zone) ? OpenZoneFile(path.data(), size) : -1;
 #elif defined(__linux__)
   if (zone == nullptr) zone = "/etc/localtime";
   if (*zone == ':') ++zone;
@@ -142,7 +142,7 @@ int FindZoneFile(std::uint64_t& size) {
   if (name.size() > NAME_MAX || name.find('.') != std::string_view::npos) return -1;
   for (const char* directory : {"/usr/share/zoneinfo/", "/share/zoneinfo/", "/etc/zoneinfo/"}) {
     if (!JoinPath(path, directory, name)) continue;
-    const int fd = OpenZoneFile(path, size);
+    const int fd = OpenZoneFile(path.data(), size);
     if (fd >= 0 && size > 0) return fd;
     if (fd >= 0) close(fd);
   }
@@ -150,7 +150,7 @@ int FindZoneFile(std::uint64_t& size) {
 #else
   // Another system's C library has rules of its own, and is trusted with its files.
   static_cast<void>(zone);
-  static_cast<void>(path);
+  static_cast<void>(path.size());
   static_cast<void>(size);
   return -1;
 #endif

@@ -36,6 +36,69 @@ bool Scan(ZoneFileReader reader, std::uint64_t offset, std::uint64_t length, Loo
   return true;
 }
 
+// Whether each of the count bytes at offset is below limit.
+bool AllIndicesBelow(ZoneFileReader reader, std::uint64_t offset, std::uint64_t count,
+                     std::uint64_t limit) {
+  return Scan(reader, offset, count, [&](std::span<unsigned char> part, std::uint64_t) {
+    return std::all_of(part.begin(), part.end(),
+                       [&](unsigned char index) { return index < limit; });
+  });
+}
+
+// The place of the last NUL in the table at offset, from its start; false if it has none.
+bool FindLastNul(ZoneFileReader reader, std::uint64_t offset, std::uint64_t length,
+                 std::uint64_t& lastNul) {
+  bool any = false;
+  const bool read =
+      Scan(reader, offset, length, [&](std::span<unsigned char> part, std::uint64_t at) {
+        for (std::size_t i = 0; i < part.size(); ++i) {
+          if (part[i] != 0) continue;
+          lastNul = at + i - offset;
+          any = true;
+        }
+        return true;
+      });
+  return read && any;
+}
+
+// Whether each type (a 32-bit offset, whether it is daylight time, its abbreviation) says 0 or
+// 1 for daylight time, and its abbreviation starts at or before the table's last NUL, so that
+// it runs to a NUL inside the table.
+bool AreSoundTypes(ZoneFileReader reader, std::uint64_t offset, std::uint64_t count,
+                   std::uint64_t lastNul) {
+  std::size_t filled = 0;  // bytes of a type that straddles two buffers
+  std::array<unsigned char, 6> type{};
+  return Scan(reader, offset, 6 * count, [&](std::span<unsigned char> part, std::uint64_t) {
+    for (const unsigned char byte : part) {
+      type[filled++] = byte;
+      if (filled < type.size()) continue;
+      filled = 0;
+      if (type[4] > 1 || type[5] > lastNul) return false;
+    }
+    return true;
+  });
+}
+
+// Whether what follows the last table, from end to size, is a rule line: a newline, the rule,
+// a newline that ends the file. A reader looks for the line's start backwards from the last
+// byte, and one that meets none reads before the file. A name in angle brackets is read to
+// its '>', which must be on the line.
+bool IsSoundRuleLine(ZoneFileReader reader, std::uint64_t end, std::uint64_t size) {
+  std::uint64_t newlines = 0;
+  bool inAngle = false;
+  unsigned char last = 0;
+  const auto look = [&](std::span<unsigned char> part, std::uint64_t at) {
+    for (std::size_t i = 0; i < part.size(); ++i) {
+      last = part[i];
+      if (at + i == end && last != '\n') return false;
+      if (last == 0 || (last == '\n' && (++newlines > 2 || inAngle))) return false;
+      if (last == '<' || last == '>') inAngle = last == '<';
+    }
+    return true;
+  };
+  return Scan(reader, end, size - end, look) && newlines == 2 && last == '\n';
+}
+
 // Checks the header at offset and the tables after it (times of width timeBytes); on success
 // end is the offset just past the tables. Each size is at most 2^32 times a small factor, so
 // no sum below overflows 64 bits.
@@ -62,37 +125,10 @@ bool IsSoundBlock(std::uint64_t size, ZoneFileReader reader, std::uint64_t offse
   end = leaps + c.leaps * (timeBytes + 4) + c.standardIndicators + c.utIndicators;
   if (end > size) return false;
 
-  const bool indicesInRange =
-      Scan(reader, typeIndices, c.transitions, [&](std::span<unsigned char> part, std::uint64_t) {
-        return std::all_of(part.begin(), part.end(),
-                           [&](unsigned char index) { return index < c.types; });
-      });
-  // An abbreviation runs to the next NUL, so each must start at or before the table's last.
   std::uint64_t lastNul = 0;
-  bool anyNul = false;
-  const bool read = Scan(reader, abbreviations, c.abbreviationBytes,
-                         [&](std::span<unsigned char> part, std::uint64_t at) {
-                           for (std::size_t i = 0; i < part.size(); ++i) {
-                             if (part[i] == 0) {
-                               lastNul = at + i - abbreviations;
-                               anyNul = true;
-                             }
-                           }
-                           return true;
-                         });
-  if (!indicesInRange || !read || !anyNul) return false;
-  // Each type: a 32-bit offset, whether it is daylight time (0 or 1), its abbreviation.
-  std::uint64_t partial = 0;  // bytes of a type record that straddles two buffers
-  std::array<unsigned char, 6> type{};
-  return Scan(reader, types, 6 * c.types, [&](std::span<unsigned char> part, std::uint64_t) {
-    for (const unsigned char byte : part) {
-      type[partial++] = byte;
-      if (partial < type.size()) continue;
-      partial = 0;
-      if (type[4] > 1 || type[5] > lastNul) return false;
-    }
-    return true;
-  });
+  return AllIndicesBelow(reader, typeIndices, c.transitions, c.types) &&
+         FindLastNul(reader, abbreviations, c.abbreviationBytes, lastNul) &&
+         AreSoundTypes(reader, types, c.types, lastNul);
 }
 
 }  // namespace
@@ -108,32 +144,7 @@ bool IsSoundZoneFile(std::uint64_t size, ZoneFileReader reader) {
   std::uint64_t end = 0;
   if (!IsSoundBlock(size, reader, 0, 4, end)) return false;
   if (version != 0 && !IsSoundBlock(size, reader, end, 8, end)) return false;
-  if (end == size) return true;
-  // What follows is the rule line: a newline, the rule, a newline that ends the file. A reader
-  // looks for the line's start backwards from the last byte, and one that meets none reads
-  // before the file. A name in angle brackets is read to its '>', which must be on the line.
-  std::uint64_t newlines = 0;
-  bool inAngle = false;
-  unsigned char last = 0;
-  const bool read =
-      Scan(reader, end, size - end, [&](std::span<unsigned char> part, std::uint64_t at) {
-        for (std::size_t i = 0; i < part.size(); ++i) {
-          const unsigned char byte = part[i];
-          last = byte;
-          if (at + i == end && byte != '\n') return false;
-          if (byte == '\n') {
-            if (++newlines > 2 || inAngle) return false;
-          } else if (byte == '<') {
-            inAngle = true;
-          } else if (byte == '>') {
-            inAngle = false;
-          } else if (byte == 0) {
-            return false;
-          }
-        }
-        return true;
-      });
-  return read && newlines == 2 && last == '\n';
+  return end == size || IsSoundRuleLine(reader, end, size);
 }
 
 }  // namespace calgrid

@@ -104,6 +104,7 @@ TEST(ZoneFile, AFileThatDoesNotHoldWhatItsHeadersClaimFails) {
        [](std::string& f) { f[v1Abbreviations + 7] = 'X'; }},
       {"a daylight flag that is neither 0 nor 1", [&](std::string& f) { f[v2Types + 4] = 2; }},
       {"a rule line without its first newline", [](std::string& f) { f.erase(f.size() - 7, 1); }},
+      {"a rule line after a stray byte", [](std::string& f) { f.insert(f.size() - 7, "X"); }},
       {"a rule line without its last newline", [](std::string& f) { f.pop_back(); }},
       {"a rule line of two lines", [](std::string& f) { f.insert(f.size() - 3, "\n"); }},
       {"a rule line with a NUL", [](std::string& f) { f.insert(f.size() - 3, 1, '\0'); }},
@@ -123,6 +124,13 @@ TEST(ZoneFile, AFileThatDoesNotHoldWhatItsHeadersClaimFails) {
     Put32(reported, reported.size() - 4, count);
   }
   EXPECT_FALSE(IsSound(reported + std::string(8, '\0')));
+  // No types at all, and so no transition to one that is missing.
+  std::string noTypes = "TZif" + std::string(16, '\0');
+  for (const std::uint32_t count : {0U, 0U, 0U, 0U, 0U, 4U}) {
+    noTypes.append(4, '\0');
+    Put32(noTypes, noTypes.size() - 4, count);
+  }
+  EXPECT_FALSE(IsSound(noTypes + "FAR" + std::string(1, '\0')));
   // The last NUL of the table is still an abbreviation, an empty one.
   std::string empty = Image();
   empty[v2Types + 6 + 5] = 7;
