@@ -1,7 +1,9 @@
 // The built program, run as a user runs it: standard output to a file, a pipe, a socket or a
 // terminal, standard error to a file or a terminal, a reader that has gone, a full device, a
-// closed stream, a file-size limit, and pinned dates. Each child gets a pseudo-terminal as its
-// controlling terminal so that what reaches the screen can be read back.
+// closed stream, a file-size limit, a terminal that hangs up, pinned dates, and zone files of
+// every kind, bound over the system's in a mount namespace of the child's own. Each child gets
+// a pseudo-terminal as its controlling terminal so that what reaches the screen can be read
+// back.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
