@@ -33,6 +33,13 @@ void Put32(std::string& image, std::size_t at, std::uint32_t value) {
     image[at + static_cast<std::size_t>(i)] = static_cast<char>(value >> (24 - 8 * i));
 }
 
+// Puts text before the last from bytes of image. (GCC 12 takes std::string::insert near the end
+// of a string for an overflow on 32-bit targets, so this one builds a new string.)
+void InsertBefore(std::string& image, std::size_t from, const std::string& text) {
+  const std::size_t at = image.size() - from;
+  image = image.substr(0, at) + text + image.substr(at);
+}
+
 // A header and its tables: two transitions, to the types LMT and JST, no leap seconds, and
 // both kinds of indicator.
 std::string Block(char version, std::size_t timeBytes) {
@@ -104,10 +111,10 @@ TEST(ZoneFile, AFileThatDoesNotHoldWhatItsHeadersClaimFails) {
        [](std::string& f) { f[v1Abbreviations + 7] = 'X'; }},
       {"a daylight flag that is neither 0 nor 1", [&](std::string& f) { f[v2Types + 4] = 2; }},
       {"a rule line without its first newline", [](std::string& f) { f.erase(f.size() - 7, 1); }},
-      {"a rule line after a stray byte", [](std::string& f) { f.insert(f.size() - 7, "X"); }},
+      {"a rule line after a stray byte", [](std::string& f) { InsertBefore(f, 7, "X"); }},
       {"a rule line without its last newline", [](std::string& f) { f.pop_back(); }},
-      {"a rule line of two lines", [](std::string& f) { f.insert(f.size() - 3, "\n"); }},
-      {"a rule line with a NUL", [](std::string& f) { f.insert(f.size() - 3, 1, '\0'); }},
+      {"a rule line of two lines", [](std::string& f) { InsertBefore(f, 3, "\n"); }},
+      {"a rule line with a NUL", [](std::string& f) { InsertBefore(f, 3, std::string(1, '\0')); }},
       {"a name in angle brackets that does not close",
        [](std::string& f) { f.replace(f.size() - 6, 3, "<+9"); }},
       {"only a newline after the tables", [](std::string& f) { f.resize(f.size() - 6); }},
