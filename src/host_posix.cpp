@@ -102,9 +102,10 @@ bool ReadThroughWindow(void* source, std::uint64_t offset, std::span<unsigned ch
 
 // The zone file at path, if it is one that the C library would read; -1 if none is there.
 // Opened without blocking, so that a FIFO with no writer or a terminal holds nothing up; what
-// is not a regular file is the C library's own business, as is one it cannot map (empty).
+// is not a regular file is the C library's own business, as is one it cannot map (empty). No
+// O_CLOEXEC: the program starts nothing, and musl would spend an fcntl on it.
 int OpenZoneFile(const char* path, std::uint64_t& size) {
-  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return -1;
   struct stat status {};
   if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
