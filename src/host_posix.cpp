@@ -1,21 +1,28 @@
 // The POSIX host: the arguments as the command tail, the local date from the clock and TZ,
 // standard output written whole, and messages on whichever of the two streams is a terminal.
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <span>
+#include <string_view>
 
 #include "arguments.h"
 #include "fixed_text.h"
 #include "host.h"
 #include "terminal_text.h"
+#include "zone_file.h"
 
 namespace calgrid {
 namespace {
@@ -82,6 +89,120 @@ int WriteAll(int fd, std::string_view bytes) {
   return WriteAll(fd, std::span(&bytes, 1));
 }
 
+// Joins up to three parts into path; false if they do not fit.
+bool JoinPath(std::span<char> path, std::string_view a, std::string_view b = {},
+              std::string_view c = {}) {
+  if (a.size() + b.size() + c.size() >= path.size()) return false;
+  char* end = std::copy(a.begin(), a.end(), path.data());
+  end = std::copy(b.begin(), b.end(), end);
+  end = std::copy(c.begin(), c.end(), end);
+  *end = '\0';
+  return true;
+}
+
+// A zone file seen through a window of a page, so that the check's many small reads of a file
+// of a page or less cost one read of the file, and a larger file costs no more memory.
+struct ZoneFileWindow {
+  int fd;
+  std::uint64_t size;          // of the file
+  std::uint64_t position = 0;  // of the descriptor: where the next read starts
+  std::uint64_t start = 0;
+  std::size_t length = 0;
+  std::array<unsigned char, 4096> bytes{};
+};
+
+bool ReadThroughWindow(void* source, std::uint64_t offset, std::span<unsigned char> into) {
+  auto& window = *static_cast<ZoneFileWindow*>(source);
+  if (offset < window.start || offset - window.start + into.size() > window.length) {
+    if (offset >= window.size) return false;
+    if (offset != window.position && lseek(window.fd, static_cast<off_t>(offset), SEEK_SET) < 0) {
+      return false;
+    }
+    window.start = offset;
+    window.length = 0;
+    const std::size_t wanted = static_cast<std::size_t>(
+        std::min<std::uint64_t>(window.size - offset, window.bytes.size()));
+    while (window.length < wanted) {
+      const ssize_t got =
+          read(window.fd, window.bytes.data() + window.length, wanted - window.length);
+      if (got == 0 || (got < 0 && errno != EINTR)) break;
+      if (got > 0) window.length += static_cast<std::size_t>(got);
+    }
+    window.position = offset + window.length;
+    if (into.size() > window.length) return false;
+  }
+  std::memcpy(into.data(), window.bytes.data() + (offset - window.start), into.size());
+  return true;
+}
+
+// The zone file at path, if it is one that the C library would read; -1 if none is there.
+// Opened without blocking, so that a FIFO with no writer or a terminal holds nothing up; what
+// is not a regular file is the C library's own business, as is one it cannot map (empty). No
+// O_CLOEXEC: the program starts nothing, and musl would spend an fcntl on it.
+int OpenZoneFile(const char* path, std::uint64_t& size) {
+  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return -1;
+  struct stat status {};
+  if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+    size = static_cast<std::uint64_t>(status.st_size);
+    return fd;
+  }
+  close(fd);
+  return -1;
+}
+
+// The zone file that the C library will read the local time from, found by that library's
+// own rules, opened; -1 when it reads none. glibc: TZ unset means /etc/localtime, an empty TZ
+// "Universal", a leading ':' is dropped, and a name not starting '/' is looked up under TZDIR
+// (else /usr/share/zoneinfo). musl: TZ unset means /etc/localtime, an empty TZ none, a
+// leading ':' is dropped, a name starting '/' or '.' is a path, and any other of at most
+// NAME_MAX bytes without a '.' is looked for in three directories, the first file there kept.
+int FindZoneFile(std::uint64_t& size) {
+  std::array<char, PATH_MAX> path{};
+  const char* zone = std::getenv("TZ");
+#if defined(__GLIBC__)
+  if (zone == nullptr) zone = "/etc/localtime";
+  if (*zone == '\0') zone = "Universal";
+  if (*zone == ':') ++zone;
+  if (*zone == '\0') return -1;
+  if (*zone == '/') return OpenZoneFile(zone, size);
+  const char* directory = std::getenv("TZDIR");
+  if (directory == nullptr || *directory == '\0') directory = "/usr/share/zoneinfo";
+  return JoinPath(path, directory, "/", zone) ? OpenZoneFile(path.data(), size) : -1;
+#elif defined(__linux__)
+  if (zone == nullptr) zone = "/etc/localtime";
+  if (*zone == ':') ++zone;
+  if (*zone == '\0') return -1;
+  if (*zone == '/' || *zone == '.') return OpenZoneFile(zone, size);
+  const std::string_view name = zone;
+  if (name.size() > NAME_MAX || name.find('.') != std::string_view::npos) return -1;
+  for (const char* directory : {"/usr/share/zoneinfo/", "/share/zoneinfo/", "/etc/zoneinfo/"}) {
+    if (!JoinPath(path, directory, name)) continue;
+    const int fd = OpenZoneFile(path.data(), size);
+    if (fd >= 0 && size > 0) return fd;
+    if (fd >= 0) close(fd);
+  }
+  return -1;
+#else
+  // Another system's C library has rules of its own, and is trusted with its files.
+  static_cast<void>(zone);
+  static_cast<void>(path.size());
+  static_cast<void>(size);
+  return -1;
+#endif
+}
+
+// Whether the C library would read a zone file that does not hold what its headers claim.
+bool ZoneFileIsUnsound() {
+  std::uint64_t size = 0;
+  const int fd = FindZoneFile(size);
+  if (fd < 0) return false;
+  ZoneFileWindow window{fd, size};
+  const bool sound = IsSoundZoneFile(size, {&window, ReadThroughWindow});
+  close(fd);
+  return !sound;
+}
+
 }  // namespace
 
 ConsoleChannel FindConsoleChannel() {
@@ -97,10 +218,16 @@ CommandFields ReadCommandFields(int argc, const char* const* argv) {
 
 CivilDate ReadLocalDate() {
   const std::time_t now = std::time(nullptr);
-  // localtime_r need not read TZ (glibc's reads it only once per process): tzset makes it.
-  tzset();
   std::tm local{};
-  if (localtime_r(&now, &local) == nullptr) local = std::tm{};
+  if (ZoneFileIsUnsound()) {
+    // The C library would trust the file's counts and might read past its end: the date in
+    // UTC, as for any zone that cannot be read.
+    if (gmtime_r(&now, &local) == nullptr) local = std::tm{};
+  } else {
+    // localtime_r need not read TZ (glibc's reads it only once per process): tzset makes it.
+    tzset();
+    if (localtime_r(&now, &local) == nullptr) local = std::tm{};
+  }
   return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
 
