@@ -1125,7 +1125,7 @@ bool ProgramIsStatic() {
   return true;
 }
 
-TEST(TodayZone, AZoneFileThatCannotBeOpenedGivesTheDateInUtc) {
+TEST(ShippedZone, AZoneFileThatCannotBeOpenedGivesTheDateInUtc) {
   // With no descriptor left beside the standard streams, neither the check nor the C library
   // can open the zone file, a sound one forty days east. A dynamic program's loader needs one
   // more for the C library, which the zone file would then get.
@@ -1136,7 +1136,7 @@ TEST(TodayZone, AZoneFileThatCannotBeOpenedGivesTheDateInUtc) {
   ExpectTodayAt(std::chrono::seconds(0), {.environment = {"TZ=:" + file}, .descriptorLimit = 3});
 }
 
-TEST(TodayZone, AZoneFileThatMuslCannotMapGivesTheDateInUtc) {
+TEST(ShippedZone, AZoneFileThatMuslCannotMapGivesTheDateInUtc) {
   // musl maps the zone file whole; when the address space has no room left for it, the date
   // is in UTC. glibc reads it instead, and its dynamic program needs more room to start.
   if (ProgramCLibrary() != "musl")

@@ -5,10 +5,12 @@ gtest_discover_tests(host_tests DISCOVERY_MODE PRE_TEST)
 # The end-to-end tests run the built program as a user would. The suites named Pinned pin the
 # clock with faketime; without it they are skipped, and every other case still runs.
 find_program(FAKETIME_PROGRAM faketime)
-set(end_to_end_filter)
+# The suite named ShippedZone needs a static musl program, as the release preset ships: it runs
+# in the shipped.* copy alone, since this tree's program is a dynamic one.
+set(end_to_end_filter TEST_FILTER "-ShippedZone.*")
 calgrid_tests_need("Pinned*" FAKETIME_PROGRAM faketime)
 if(NOT calgrid_tools_found)
-  set(end_to_end_filter TEST_FILTER "-Pinned*")
+  set(end_to_end_filter TEST_FILTER "-ShippedZone.*:Pinned*")
 endif()
 add_executable(end_to_end_tests end_to_end_test.cpp)
 target_link_libraries(end_to_end_tests PRIVATE calgrid_warnings GTest::gtest_main util)
