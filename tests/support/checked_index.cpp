@@ -2,19 +2,13 @@
 // std::string_view with operator[], the unchecked index, and exits with its value. Built with
 // the C++ library's bounds checks on, an index of 4 ends the run; the end-to-end check builds it
 // twice, linked as the program is and linked with the C++ library, and holds the two ends
-// against each other. Exits 77 where the C++ library here has no such checks to hold.
+// against each other.
 #include <array>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
 
 int main(int argc, char** argv) {
-#if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 15000
-  // libc++ 14 checks an index only in its debug mode, which the program does not support.
-  static_cast<void>(argc);
-  static_cast<void>(argv);
-  return 77;
-#else
   if (argc != 3) return 2;
   // From the command line, so that no compiler sees the index before the run does.
   const auto index = static_cast<std::size_t>(std::strtoul(argv[2], nullptr, 10));
@@ -23,5 +17,4 @@ int main(int argc, char** argv) {
   if (std::strcmp(argv[1], "array") == 0) return letters[index];
   if (std::strcmp(argv[1], "string_view") == 0) return text[index];
   return 2;
-#endif
 }
