@@ -9,11 +9,14 @@
 #include <cstdlib>
 
 #if defined(__GLIBCXX__)
-namespace std {
+// The library's headers declare it in std and call it there; it is defined where they look.
+namespace std {  // NOLINT(cert-dcl58-cpp)
 
 void __glibcxx_assert_fail(const char* file, int line, const char* function,
                            const char* condition) noexcept {
-  std::fprintf(stderr, "%s:%d: %s: Assertion '%s' failed.\n", file, line, function, condition);
+  // The run ends either way: a message that cannot be written changes nothing.
+  static_cast<void>(
+      std::fprintf(stderr, "%s:%d: %s: Assertion '%s' failed.\n", file, line, function, condition));
   std::abort();
 }
 
