@@ -29,6 +29,35 @@ if(NOT CALGRID_SANITIZE_PROGRAM)
                    -P "${CMAKE_CURRENT_SOURCE_DIR}/needs-only-the-c-library.cmake")
 endif()
 
+# The C++ library's bounds checks, on whatever the flags say, end a run of code linked as the
+# program is just as the library's own handler ends it; and such code still needs only the C
+# library.
+# libc++ 14 checks an index in its debug mode alone, which the program cannot have.
+include(CheckCXXSourceCompiles)
+check_cxx_source_compiles([[
+  #include <cstddef>
+  #if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 15000
+  #error no bounds checks outside the debug mode
+  #endif
+  int main() {}
+]] CALGRID_LIBRARY_HAS_BOUNDS_CHECKS)
+if(NOT CALGRID_SANITIZE_PROGRAM AND CALGRID_LIBRARY_HAS_BOUNDS_CHECKS)
+  foreach(link IN ITEMS as_program with_library)
+    add_executable(checked_index_${link} support/checked_index.cpp)
+    target_compile_definitions(checked_index_${link} PRIVATE _GLIBCXX_ASSERTIONS)
+    target_link_libraries(checked_index_${link} PRIVATE calgrid_program)
+  endforeach()
+  target_link_libraries(checked_index_as_program PRIVATE calgrid_library_checks)
+  set_target_properties(checked_index_as_program PROPERTIES LINKER_LANGUAGE C)
+  add_test(NAME program.library_checks_end_the_run
+           COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/library-checks-end-the-run"
+                   "$<TARGET_FILE:checked_index_as_program>" "$<TARGET_FILE:checked_index_with_library>")
+  add_test(NAME program.library_checks_need_only_the_c_library
+           COMMAND "${CMAKE_COMMAND}" "-DREADELF=${CMAKE_READELF}"
+                   "-DPROGRAM=$<TARGET_FILE:checked_index_as_program>"
+                   -P "${CMAKE_CURRENT_SOURCE_DIR}/needs-only-the-c-library.cmake")
+endif()
+
 # What asks for the sanitizers has them: the tests' core and its programs, and the program
 # itself in a sanitized tree.
 set(sanitized)
