@@ -118,6 +118,9 @@ TEST(ConsoleLine, AMessageGoesOutWholeHoweverMuchShowingItLengthensIt) {
       {"Bad number - x", "Bad number - x\n"},
       {"Bad number - " + Repeated("\x9b", 1000), "Bad number - " + Repeated("M-^[", 1000) + "\n"},
       {Repeated("\x1b", 1000), Repeated("^[", 1000) + "\n"},
+      // Nothing but four-character bytes: the line needs all of its four a byte, and the line end.
+      {Repeated("\x9b", 1000), Repeated("M-^[", 1000) + "\n"},
+      {"\x9b", "M-^[\n"},
   };
   for (const auto& c : cases) {
     int channel[2];

@@ -114,6 +114,8 @@ TEST(WideText, UnpairedSurrogatesComeBackAsTyped) {
       {"two highs, then a low: one alone, one pair",
        std::u16string({u'\xd800', u'\xd801', u'\xdc00'})},
       {"a pair cut off by the end", std::u16string({u'5', u'\xd83d'})},
+      {"two lows in a row, neither a pair's second half",
+       std::u16string({u'\xdc00', u'\xdc00', u'5'})},
   };
   for (const auto& c : cases) {
     const std::string bytes = Encode(c.wide);

@@ -229,7 +229,7 @@ void CloseStream(Stream& stream, const std::string& kind) {
     }
   } else if (kind == "pipe") {
     CloseHandle(stream.child);
-    WaitForSingleObject(stream.reader, 20000);
+    WaitForSingleObject(stream.reader, INFINITE);
   }
 }
 
@@ -323,10 +323,8 @@ int main(int argc, char** argv) {
     }
   }
   DWORD status = 0;
-  if (WaitForSingleObject(process.hProcess, 20000) != WAIT_OBJECT_0) {
-    TerminateProcess(process.hProcess, 124);
-    WaitForSingleObject(process.hProcess, INFINITE);
-  }
+  // However long a busy machine takes: a hang is ctest's to end, not a time-out's here.
+  WaitForSingleObject(process.hProcess, INFINITE);
   GetExitCodeProcess(process.hProcess, &status);
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);

@@ -25,6 +25,12 @@ int Finish(const PROCESS_INFORMATION& process) {
   return static_cast<int>(status);
 }
 
+// Status 126, and why, on standard error, which the checks show.
+int CannotStart() {
+  std::fprintf(stderr, "launch: CreateProcess failed, error %lu\n", GetLastError());
+  return 126;
+}
+
 unsigned long FromHex(const char* digits, std::size_t count) {
   return std::strtoul(std::string(digits, count).c_str(), nullptr, 16);
 }
@@ -51,7 +57,7 @@ int main(int argc, char** argv) {
     const std::wstring programW(program.begin(), program.end());  // an ASCII path
     if (CreateProcessW(programW.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
                        nullptr, &startupW, &process) == 0) {
-      return 126;
+      return CannotStart();
     }
     return Finish(process);
   }
@@ -63,7 +69,7 @@ int main(int argc, char** argv) {
   }
   if (CreateProcessA(argv[1], commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
                      &startupA, &process) == 0) {
-    return 126;
+    return CannotStart();
   }
   return Finish(process);
 }
