@@ -97,7 +97,7 @@ std::array<char, MostReasonUnits * MaxBytesPerWideUnit> reasonText;
 std::string_view ErrorNumberText(DWORD error) {
   constexpr std::string_view Lead = "error ";
   const DecimalText number(error);
-  const auto end = std::copy(Lead.begin(), Lead.end(), reasonText.begin());
+  char* const end = std::copy(Lead.begin(), Lead.end(), reasonText.data());
   std::copy(number.View().begin(), number.View().end(), end);
   return {reasonText.data(), Lead.size() + number.View().size()};
 }
