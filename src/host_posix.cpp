@@ -89,9 +89,10 @@ int WriteAll(int fd, std::string_view bytes) {
   return WriteAll(fd, std::span(&bytes, 1));
 }
 
-// Joins up to three parts into path; false if they do not fit.
-bool JoinPath(std::span<char> path, std::string_view a, std::string_view b = {},
-              std::string_view c = {}) {
+// Joins up to three parts into path; false if they do not fit. Unused on a system whose C
+// library's zone rules are not followed here (macOS, the BSDs).
+[[maybe_unused]] bool JoinPath(std::span<char> path, std::string_view a, std::string_view b = {},
+                               std::string_view c = {}) {
   if (a.size() + b.size() + c.size() >= path.size()) return false;
   char* end = std::copy(a.begin(), a.end(), path.data());
   end = std::copy(b.begin(), b.end(), end);
@@ -139,7 +140,7 @@ bool ReadThroughWindow(void* source, std::uint64_t offset, std::span<unsigned ch
 // Opened without blocking, so that a FIFO with no writer or a terminal holds nothing up; what
 // is not a regular file is the C library's own business, as is one it cannot map (empty). No
 // O_CLOEXEC: the program starts nothing, and musl would spend an fcntl on it.
-int OpenZoneFile(const char* path, std::uint64_t& size) {
+[[maybe_unused]] int OpenZoneFile(const char* path, std::uint64_t& size) {
   const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return -1;
   struct stat status {};
