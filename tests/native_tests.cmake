@@ -1,5 +1,17 @@
 # This machine's program: the unit and host tests, then the program run as a user would.
-gtest_discover_tests(unit_tests DISCOVERY_MODE PRE_TEST)
+# Every zone file the system has is held to the check as well: tzdata's, which a bare build root
+# may lack.
+set(unit_tests_filter)
+set(CALGRID_ZONEINFO_DIRECTORY /usr/share/zoneinfo)
+if(NOT IS_DIRECTORY "${CALGRID_ZONEINFO_DIRECTORY}")
+  set(CALGRID_ZONEINFO_DIRECTORY CALGRID_ZONEINFO_DIRECTORY-NOTFOUND)
+endif()
+calgrid_tests_need(ZoneFile.EveryZoneFileOfTheSystemPasses
+                   CALGRID_ZONEINFO_DIRECTORY "tzdata (/usr/share/zoneinfo)")
+if(NOT calgrid_tools_found)
+  set(unit_tests_filter TEST_FILTER "-ZoneFile.EveryZoneFileOfTheSystemPasses")
+endif()
+gtest_discover_tests(unit_tests ${unit_tests_filter} DISCOVERY_MODE PRE_TEST)
 gtest_discover_tests(host_tests DISCOVERY_MODE PRE_TEST)
 
 # The end-to-end tests run the built program as a user would. The suites named Pinned pin the
