@@ -347,6 +347,181 @@ bool BindInOwnNamespace(const Options& options) {
          bind(options.zoneDirectory, "/usr/share/zoneinfo");
 }
 
+// One run of a command, as the harness lays it out before the program starts and keeps it
+// while the program runs.
+struct Run {
+  Placed out;
+  Placed err;
+  int idleInput[2] = {-1, -1};  // an idle standard input's pipe, when the options ask for one
+  int terminal = -1;            // the harness's side of the program's pseudo-terminal
+  pid_t child = -1;
+};
+
+// Lays out the standard streams that the program will find; false, the failure added, if it
+// cannot.
+bool SetUpRun(Run& run, Stream out, Stream err, const Options& options) {
+  const char* failure = "cannot set up the streams";
+  if (!StreamSetUps[static_cast<std::size_t>(out)](run.out, options.outputHolds, failure) ||
+      !StreamSetUps[static_cast<std::size_t>(err)](run.err, {}, failure)) {
+    ADD_FAILURE() << failure << ": " << std::strerror(errno);
+    return false;
+  }
+  if (options.input == Input::IdlePipe && pipe2(run.idleInput, O_CLOEXEC) != 0) {
+    ADD_FAILURE() << "cannot set up the streams: " << std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+// The program's environment: the options' own, then what this process has less what they unset.
+std::vector<std::string> ProgramEnvironment(const Options& options) {
+  std::vector<std::string> environment = options.environment;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string_view entry = *e;
+    const std::string_view name = entry.substr(0, entry.find('='));
+    if (std::find(options.unset.begin(), options.unset.end(), name) == options.unset.end()) {
+      environment.emplace_back(entry);
+    }
+  }
+  return environment;
+}
+
+// In the child: the limits, streams and zone files that the options name, then the program.
+// What fails goes back through startError as the step (0: the start itself, 1: the binding)
+// and its errno.
+[[noreturn]] void StartInChild(const Run& run, char* const argv[], char* const envp[],
+                               const Options& options, int startError) {
+  // The test runner may ignore SIGPIPE or SIGXFSZ; the program must cope with the default.
+  signal(SIGPIPE, SIG_DFL);
+  signal(SIGXFSZ, SIG_DFL);
+  if (options.fileSizeLimit.has_value()) {
+    const rlimit limit{*options.fileSizeLimit, *options.fileSizeLimit};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  if (options.addressSpaceLimit.has_value()) {
+    const rlimit limit{*options.addressSpaceLimit, *options.addressSpaceLimit};
+    setrlimit(RLIMIT_AS, &limit);
+  }
+  if (options.descriptorLimit.has_value()) {
+    const rlimit limit{*options.descriptorLimit, *options.descriptorLimit};
+    setrlimit(RLIMIT_NOFILE, &limit);  // the start-up pipe stays, and closes on execve
+  }
+  switch (options.input) {
+    case Input::Null:
+      dup2(open("/dev/null", O_RDONLY), STDIN_FILENO);
+      break;
+    case Input::Closed:
+      close(STDIN_FILENO);
+      break;
+    case Input::IdlePipe:
+      dup2(run.idleInput[0], STDIN_FILENO);
+      break;
+    case Input::Terminal:
+      break;
+  }
+  Place(run.out, STDOUT_FILENO);
+  Place(run.err, STDERR_FILENO);
+  CloseOthersOnStart();
+  int failed[2] = {1, 0};  // the step, then its errno
+  if (BindInOwnNamespace(options)) {
+    execvpe(argv[0], argv, envp);  // a wrapper may be named by PATH
+    failed[0] = 0;
+  }
+  failed[1] = errno;
+  _exit(write(startError, failed, sizeof failed) == sizeof failed ? 127 : 126);
+}
+
+// Starts command (argv[0] first) on a pseudo-terminal of its own, with the streams laid out;
+// false, the failure added, if no child was made. A child that cannot start the program is
+// reported too, and still waited for.
+bool StartRun(Run& run, const std::vector<std::string>& command, const Options& options) {
+  std::vector<std::string> environment = ProgramEnvironment(options);
+  std::vector<char*> envp;
+  for (auto& e : environment) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> args = command;
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  // A child that cannot start the program sends the step that failed and its errno back
+  // through this pipe, which a successful execve closes unread.
+  int startError[2];
+  if (pipe2(startError, O_CLOEXEC) != 0) {
+    ADD_FAILURE() << "cannot set up the streams: " << std::strerror(errno);
+    return false;
+  }
+  run.child = forkpty(&run.terminal, nullptr, nullptr, nullptr);
+  if (run.child == 0) StartInChild(run, argv.data(), envp.data(), options, startError[1]);
+  if (run.idleInput[0] >= 0) close(run.idleInput[0]);
+  // The program's ends are its own now; the harness keeps only what it reads.
+  for (Placed* placed : {&run.out, &run.err}) {
+    std::erase_if(placed->owned, [&](int fd) {
+      if (fd == placed->read) return false;
+      close(fd);
+      return true;
+    });
+  }
+  close(startError[1]);
+  int failed[2] = {0, 0};
+  while (run.child > 0 && read(startError[0], failed, sizeof failed) < 0 && errno == EINTR) {
+  }
+  close(startError[0]);
+  if (failed[1] != 0) {
+    ADD_FAILURE() << (failed[0] == 0 ? "cannot start " + std::string(argv[0])
+                                     : std::string("cannot bind the zone files in a namespace"))
+                  << ": " << std::strerror(failed[1]);
+  }
+  if (run.child < 0) {
+    ADD_FAILURE() << "forkpty: " << std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+// Meets the program with what the options and streams ask for while it runs (a full pipe, a
+// hang-up, an end when it waits to read), reads what it writes until it ends, and reaps it.
+Outcome DrainRun(Run& run, const Options& options) {
+  Outcome outcome;
+  std::string drainedOut;
+  std::string drainedErr;
+  // The path under test runs only if the program meets the full pipe and waits for room.
+  if ((run.out.waitFull || run.err.waitFull) && !WaitUntilWaitingToWrite(run.child)) {
+    ADD_FAILURE() << "the program did not wait for the full pipe";
+  }
+  // A terminal hangs up while the program waits for it to take the rest.
+  for (Placed* placed : {&run.out, &run.err}) {
+    if (placed->hangUp < 0) continue;
+    if (!WaitUntilWaitingToWrite(run.child)) {
+      ADD_FAILURE() << "the program did not fill the terminal";
+    }
+    close(placed->hangUp);
+  }
+  if (options.hangUpTerminal) {
+    if (!WaitUntilWaitingToWrite(run.child)) {
+      ADD_FAILURE() << "the program did not fill the terminal";
+    }
+    close(run.terminal);
+    run.terminal = -1;
+  }
+  if (options.stopIfWaitingToRead && WaitUntilSleepingIn(run.child, ReadingCalls)) {
+    kill(run.child, SIGKILL);
+    outcome.stoppedWaiting = true;
+  }
+  std::vector<std::pair<int, std::string*>> sources;
+  if (run.terminal >= 0) sources.emplace_back(run.terminal, &outcome.terminal);
+  if (run.out.read >= 0) sources.emplace_back(run.out.read, &drainedOut);
+  if (run.err.read >= 0) sources.emplace_back(run.err.read, &drainedErr);
+  Drain(sources);
+  int wstatus = 0;
+  waitpid(run.child, &wstatus, 0);
+  if (run.terminal >= 0) close(run.terminal);
+  if (run.idleInput[1] >= 0) close(run.idleInput[1]);
+  outcome.exitStatus = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  outcome.out = (run.out.file.empty() ? "" : ReadFile(run.out.file)) + run.out.before + drainedOut;
+  outcome.err = (run.err.file.empty() ? "" : ReadFile(run.err.file)) + drainedErr;
+  return outcome;
+}
+
 // The C library's words for an error, as the program says them after "Write error - ": those of
 // the program's own C library, which need not be this harness's (musl's and glibc's differ, EIO
 // among them). c_library_reason, built beside the program by the same toolchain, says them, run
@@ -400,141 +575,9 @@ bool CanBindInOwnNamespace() {
 
 Outcome RunWith(const std::vector<std::string>& command, Stream out, Stream err,
                 const Options& options) {
-  Placed placedOut;
-  Placed placedErr;
-  const char* failure = "cannot set up the streams";
-  if (!StreamSetUps[static_cast<std::size_t>(out)](placedOut, options.outputHolds, failure) ||
-      !StreamSetUps[static_cast<std::size_t>(err)](placedErr, {}, failure)) {
-    ADD_FAILURE() << failure << ": " << std::strerror(errno);
-    return {};
-  }
-
-  std::vector<std::string> environment = options.environment;
-  for (char** e = environ; *e != nullptr; ++e) {
-    const std::string_view entry = *e;
-    const std::string_view name = entry.substr(0, entry.find('='));
-    if (std::find(options.unset.begin(), options.unset.end(), name) == options.unset.end()) {
-      environment.emplace_back(entry);
-    }
-  }
-  std::vector<char*> envp;
-  for (auto& e : environment) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  std::vector<std::string> args = command;
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  // A child that cannot start the program sends the step that failed and its errno back
-  // through this pipe, which a successful execve closes unread.
-  int startError[2];
-  int idleInput[2] = {-1, -1};
-  if (pipe2(startError, O_CLOEXEC) != 0 ||
-      (options.input == Input::IdlePipe && pipe2(idleInput, O_CLOEXEC) != 0)) {
-    ADD_FAILURE() << "cannot set up the streams: " << std::strerror(errno);
-    return {};
-  }
-
-  int terminal = -1;
-  const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
-  if (child == 0) {
-    // The test runner may ignore SIGPIPE or SIGXFSZ; the program must cope with the default.
-    signal(SIGPIPE, SIG_DFL);
-    signal(SIGXFSZ, SIG_DFL);
-    if (options.fileSizeLimit.has_value()) {
-      const rlimit limit{*options.fileSizeLimit, *options.fileSizeLimit};
-      setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    if (options.addressSpaceLimit.has_value()) {
-      const rlimit limit{*options.addressSpaceLimit, *options.addressSpaceLimit};
-      setrlimit(RLIMIT_AS, &limit);
-    }
-    if (options.descriptorLimit.has_value()) {
-      const rlimit limit{*options.descriptorLimit, *options.descriptorLimit};
-      setrlimit(RLIMIT_NOFILE, &limit);  // the start-up pipe stays, and closes on execve
-    }
-    switch (options.input) {
-      case Input::Null:
-        dup2(open("/dev/null", O_RDONLY), STDIN_FILENO);
-        break;
-      case Input::Closed:
-        close(STDIN_FILENO);
-        break;
-      case Input::IdlePipe:
-        dup2(idleInput[0], STDIN_FILENO);
-        break;
-      case Input::Terminal:
-        break;
-    }
-    Place(placedOut, STDOUT_FILENO);
-    Place(placedErr, STDERR_FILENO);
-    CloseOthersOnStart();
-    int failed[2] = {1, 0};  // the step, then its errno
-    if (BindInOwnNamespace(options)) {
-      execvpe(argv[0], argv.data(), envp.data());  // a wrapper may be named by PATH
-      failed[0] = 0;
-    }
-    failed[1] = errno;
-    _exit(write(startError[1], failed, sizeof failed) == sizeof failed ? 127 : 126);
-  }
-  if (idleInput[0] >= 0) close(idleInput[0]);
-  // The program's ends are its own now; the harness keeps only what it reads.
-  for (Placed* placed : {&placedOut, &placedErr}) {
-    std::erase_if(placed->owned, [&](int fd) {
-      if (fd == placed->read) return false;
-      close(fd);
-      return true;
-    });
-  }
-  close(startError[1]);
-  int failed[2] = {0, 0};
-  while (child > 0 && read(startError[0], failed, sizeof failed) < 0 && errno == EINTR) {
-  }
-  close(startError[0]);
-  if (failed[1] != 0) {
-    ADD_FAILURE() << (failed[0] == 0 ? "cannot start " + std::string(argv[0])
-                                     : std::string("cannot bind the zone files in a namespace"))
-                  << ": " << std::strerror(failed[1]);
-  }
-  Outcome outcome;
-  if (child < 0) {
-    ADD_FAILURE() << "forkpty: " << std::strerror(errno);
-    return outcome;
-  }
-  std::string drainedOut;
-  std::string drainedErr;
-  // The path under test runs only if the program meets the full pipe and waits for room.
-  if ((placedOut.waitFull || placedErr.waitFull) && !WaitUntilWaitingToWrite(child)) {
-    ADD_FAILURE() << "the program did not wait for the full pipe";
-  }
-  // A terminal hangs up while the program waits for it to take the rest.
-  for (Placed* placed : {&placedOut, &placedErr}) {
-    if (placed->hangUp < 0) continue;
-    if (!WaitUntilWaitingToWrite(child)) ADD_FAILURE() << "the program did not fill the terminal";
-    close(placed->hangUp);
-  }
-  if (options.hangUpTerminal) {
-    if (!WaitUntilWaitingToWrite(child)) ADD_FAILURE() << "the program did not fill the terminal";
-    close(terminal);
-    terminal = -1;
-  }
-  if (options.stopIfWaitingToRead && WaitUntilSleepingIn(child, ReadingCalls)) {
-    kill(child, SIGKILL);
-    outcome.stoppedWaiting = true;
-  }
-  std::vector<std::pair<int, std::string*>> sources;
-  if (terminal >= 0) sources.emplace_back(terminal, &outcome.terminal);
-  if (placedOut.read >= 0) sources.emplace_back(placedOut.read, &drainedOut);
-  if (placedErr.read >= 0) sources.emplace_back(placedErr.read, &drainedErr);
-  Drain(sources);
-  int wstatus = 0;
-  waitpid(child, &wstatus, 0);
-  if (terminal >= 0) close(terminal);
-  if (idleInput[1] >= 0) close(idleInput[1]);
-  outcome.exitStatus = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-  outcome.out =
-      (placedOut.file.empty() ? "" : ReadFile(placedOut.file)) + placedOut.before + drainedOut;
-  outcome.err = (placedErr.file.empty() ? "" : ReadFile(placedErr.file)) + drainedErr;
-  return outcome;
+  Run run;
+  if (!SetUpRun(run, out, err, options) || !StartRun(run, command, options)) return {};
+  return DrainRun(run, options);
 }
 
 std::vector<std::string> ProgramCommand() {
