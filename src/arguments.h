@@ -12,6 +12,7 @@
 #include <span>
 #include <string_view>
 
+#include "calendar.h"
 #include "terminal_text.h"
 
 namespace calgrid {
@@ -65,7 +66,7 @@ constexpr CommandFields SplitCommandFields(std::string_view commandTail) noexcep
 }
 
 constexpr bool IsFieldDelimiter(char c) noexcept {
-  return c == FieldDelimiters[0] || c == FieldDelimiters[1] || c == FieldDelimiters[2];
+  return std::find(FieldDelimiters.begin(), FieldDelimiters.end(), c) != FieldDelimiters.end();
 }
 
 // Field n, counted from 1: the characters between delimiters n-1 and n, untrimmed. A field
@@ -136,7 +137,7 @@ constexpr ArgumentStatus ValidateArguments(std::string_view first,
     return second.empty() ? ArgumentStatus::Accepted : ArgumentStatus::FirstFieldRejected;
   }
   const bool yearAlone = second.empty();
-  return inRange(first, yearAlone ? MinYear : 1, yearAlone ? MaxYear : 12)
+  return inRange(first, yearAlone ? MinYear : 1, yearAlone ? MaxYear : MonthsPerYear)
              ? ArgumentStatus::Accepted
              : ArgumentStatus::FirstFieldRejected;
 }

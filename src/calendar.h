@@ -13,6 +13,7 @@ namespace calgrid {
 
 // Months run 1 (January) to 12 (December); weekdays 1 (Sunday) to 7 (Saturday).
 inline constexpr std::int32_t MonthsPerYear = 12;
+inline constexpr std::int32_t DaysPerWeek = 7;
 
 // A day of the calendar, as a clock gives it.
 struct CivilDate {
@@ -52,7 +53,7 @@ constexpr std::int32_t DayOfWeek(std::int32_t year, std::int32_t month, std::int
   // (yy mod 4) + 5 * (yy / 4). Each century moves it on by 5*c + c/4, which modulo 7 is
   // 5 * (c mod 4). The offsets are tuned so that the sum modulo 7 is 0 for a Sunday.
   const std::int32_t t = yearInCentury % 4 + 5 * (yearInCentury / 4 + century % 4) + s;
-  return t % 7 + 1;
+  return t % DaysPerWeek + 1;
 }
 
 // The worked dates, checked by the compiler.

@@ -17,8 +17,6 @@
 namespace calgrid {
 
 inline constexpr std::size_t GridLength = 126;
-inline constexpr std::int32_t GridRows = 6;
-inline constexpr std::size_t LineWidth = 20;
 
 struct MonthGrid {
   std::array<char, GridLength> text;
@@ -74,12 +72,13 @@ constexpr MonthGrid LayOutMonthGrid(std::int32_t days, std::int32_t first) noexc
 // A month's grid depends only on its length (28 to 31) and the weekday of its 1st, so all 28
 // possible grids are laid out once, by the compiler; a year view then costs twelve look-ups.
 inline constexpr std::int32_t ShortestMonth = 28;
-inline constexpr std::size_t GridVariants = 28;  // four month lengths by seven weekdays
+inline constexpr auto Weekdays = static_cast<std::size_t>(DaysPerWeek);
+inline constexpr std::size_t GridVariants = 4 * Weekdays;  // four month lengths by seven weekdays
 constexpr std::array<MonthGrid, GridVariants> LayOutEveryGrid() noexcept {
   std::array<MonthGrid, GridVariants> grids{};
   for (std::size_t i = 0; i < grids.size(); ++i) {
-    grids[i] = LayOutMonthGrid(ShortestMonth + static_cast<std::int32_t>(i / 7),
-                               1 + static_cast<std::int32_t>(i % 7));
+    grids[i] = LayOutMonthGrid(ShortestMonth + static_cast<std::int32_t>(i / Weekdays),
+                               1 + static_cast<std::int32_t>(i % Weekdays));
   }
   return grids;
 }
@@ -90,7 +89,7 @@ inline constexpr MonthGrid BlankGrid = LayOutMonthGrid(0, 1);
 // The laid-out grid of a month of days days (28 to 31) whose 1st falls on weekday first (1..7).
 constexpr const MonthGrid& MonthGridOf(std::int32_t days, std::int32_t first) noexcept {
   const auto extraDays = static_cast<std::size_t>(days - ShortestMonth);
-  return LaidOutGrids[extraDays * 7 + static_cast<std::size_t>(first - 1)];
+  return LaidOutGrids[extraDays * Weekdays + static_cast<std::size_t>(first - 1)];
 }
 
 constexpr const MonthGrid& BuildMonthGrid(std::int32_t year, std::int32_t month) noexcept {
@@ -126,10 +125,6 @@ constexpr std::array<char, LineWidth> MonthTitle(std::int32_t month,
   return title;
 }
 
-// The eight lines of one month: title, weekday heading, six week rows, 20 characters each.
-inline constexpr std::size_t MonthViewSize =
-    (2 + static_cast<std::size_t>(GridRows)) * OutputLineSize(LineWidth);
-static_assert(MonthViewSize <= CalendarCapacity);
 CalendarText PrintMonthView(std::int32_t year, std::int32_t month, std::string_view yearText);
 
 }  // namespace calgrid

@@ -11,14 +11,9 @@
 #include <cstddef>
 #include <string_view>
 
+#include "view_layout.h"
+
 namespace calgrid {
-
-inline constexpr std::string_view LineEnd = "\r\n";
-
-// The bytes a line of width characters takes with its end.
-constexpr std::size_t OutputLineSize(std::size_t width) noexcept {
-  return width + LineEnd.size();
-}
 
 // The one place that knows how a calendar line ends. Gives where the next line starts.
 constexpr char* EndOutputLine(char* out) noexcept {
@@ -30,10 +25,11 @@ constexpr char* WriteOutputLine(char* out, std::string_view line) noexcept {
   return EndOutputLine(std::copy_n(line.data(), line.size(), out));
 }
 
-// Room enough for any view but an oversized typed year: a year view is 2207 bytes with a
-// four-digit title, and a typed year of up to TitleRoom characters is copied in with the rest.
+// Room enough for any view but an oversized typed year: the largest is a year view, and a
+// typed year of up to TitleRoom characters is copied in with the rest.
 inline constexpr std::size_t TitleRoom = 256;
-inline constexpr std::size_t CalendarCapacity = 2207 + TitleRoom;
+inline constexpr std::size_t CalendarCapacity = YearViewSize(TitleRoom);
+static_assert(MonthViewSize <= CalendarCapacity);
 
 struct CalendarText {
   std::array<char, CalendarCapacity> bytes;  // left as it comes: only bytes written are read

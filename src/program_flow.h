@@ -5,7 +5,6 @@
 // Example: RunCalendarCommand("5 2012", ReadLocalDate) gives May 2012 in 176 bytes, status 0.
 #pragma once
 
-#include <cstdint>
 #include <string_view>
 
 #include "arguments.h"

@@ -8,30 +8,36 @@
 namespace calgrid {
 namespace {
 
-constexpr std::size_t QuarterRowWidth = 66;
-constexpr std::string_view YearTitleIndent = "                                ";
-// Where each month of a quarter starts in a QuarterRow: 20 columns a month, 3 blanks between.
-constexpr std::array<std::size_t, 3> QuarterColumns = {1, 24, 47};
-static_assert(QuarterColumns[2] - 1 + LineWidth == QuarterRowWidth);
-
-static_assert(YearTitleIndent.size() == 32);
-static_assert(QuarterHeader.size() == QuarterRowWidth);
-constexpr std::size_t QuarterTitleWidth = 59;
-static_assert(std::all_of(QuarterTitles.begin(), QuarterTitles.end(), [](std::string_view title) {
-  return title.size() == QuarterTitleWidth;
-}));
-
-// Seven spacer lines, the title, and four quarters of a title, a heading and six rows.
-constexpr std::size_t YearViewSize(std::size_t fieldLength) noexcept {
-  return 7 * OutputLineSize(SpacerLine.size()) +
-         OutputLineSize(YearTitleIndent.size() + fieldLength) +
-         QuarterTitles.size() *
-             (OutputLineSize(QuarterTitleWidth) +
-              (1 + static_cast<std::size_t>(GridRows)) * OutputLineSize(QuarterRowWidth));
+// The fixed lines, kept as literal texts, say what the month view says: line holds, from
+// position offset of each month's columns, that month's piece (a heading, a name cut short),
+// and blanks everywhere else.
+template <typename Piece>
+constexpr bool SetsOutPieces(std::string_view line, std::size_t offset, Piece piece) noexcept {
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    char expected = ' ';
+    for (std::size_t column = 0; column < QuarterColumns.size(); ++column) {
+      const std::string_view text = piece(column);
+      const std::size_t start = QuarterColumns[column] - 1 + offset;
+      if (i >= start && i - start < text.size()) expected = text[i - start];
+    }
+    if (line[i] != expected) return false;
+  }
+  return true;
 }
-
-static_assert(YearViewSize(4) == 2207);
-static_assert(YearViewSize(TitleRoom) <= CalendarCapacity);
+static_assert(SetsOutPieces(QuarterHeader, 0, [](std::size_t) { return WeekdayHeader; }));
+// Each month's first three letters, centred over its 20 columns with the odd blank on the left.
+constexpr std::size_t AbbreviationLength = 3;
+constexpr std::size_t AbbreviationOffset = (LineWidth - AbbreviationLength + 1) / 2;
+constexpr bool TitlesNameTheMonths() noexcept {
+  for (std::size_t quarter = 0; quarter < QuarterTitles.size(); ++quarter) {
+    const auto abbreviation = [quarter](std::size_t column) {
+      return MonthNames[QuarterColumns.size() * quarter + column].substr(0, AbbreviationLength);
+    };
+    if (!SetsOutPieces(QuarterTitles[quarter], AbbreviationOffset, abbreviation)) return false;
+  }
+  return true;
+}
+static_assert(TitlesNameTheMonths());
 
 }  // namespace
 
@@ -43,7 +49,7 @@ CalendarText PrintYearView(std::int32_t year, std::string_view firstField) {
   for (std::int32_t month = 1; month <= MonthsPerYear; ++month) {
     const std::int32_t days = DaysInMonth(year, month);
     grids[static_cast<std::size_t>(month - 1)] = &MonthGridOf(days, first);
-    first = (first - 1 + days) % 7 + 1;
+    first = (first - 1 + days) % DaysPerWeek + 1;
   }
 
   CalendarText output;

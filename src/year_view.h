@@ -4,24 +4,12 @@
 // Example: PrintYearView(2012, "2012") gives 2207 bytes.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string_view>
 
 #include "output_lines.h"
 
 namespace calgrid {
-
-inline constexpr std::string_view SpacerLine = " ";
-
-inline constexpr std::array<std::string_view, 4> QuarterTitles = {
-    "         Jan                    Feb                    Mar ",
-    "         Apr                    May                    Jun ",
-    "         Jul                    Aug                    Sep ",
-    "         Oct                    Nov                    Dec "};
-
-inline constexpr std::string_view QuarterHeader =
-    " S  M Tu  W Th  F  S    S  M Tu  W Th  F  S    S  M Tu  W Th  F  S";
 
 // year is a year from 1 on; firstField is shown after 32 blanks exactly as typed, from where it
 // was typed when it is longer than TitleRoom.
