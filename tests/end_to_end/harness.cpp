@@ -1,6 +1,7 @@
 #include "harness.h"
 
 #include <arpa/inet.h>
+#include <elf.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -23,6 +24,7 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -627,25 +629,36 @@ const std::string& ProgramCLibrary() {
 
 bool ProgramIsStatic() {
   const std::string image = ReadFile(ProgramCommand().back());
-  if (image.size() < 64 || image.compare(0, 4,
-                                         "\x7f"
-                                         "ELF") != 0)
-    return false;
-  const bool wide = image[4] == 2;
-  const bool big = image[5] == 2;
+  if (image.size() < EI_NIDENT || image.compare(0, SELFMAG, ELFMAG) != 0) return false;
+  const bool wide = image[EI_CLASS] == ELFCLASS64;
+  const bool big = image[EI_DATA] == ELFDATA2MSB;
+  // A field of the program's byte order, read whatever this machine's is; 0 past the end.
   const auto number = [&](std::size_t at, std::size_t size) {
     std::uint64_t value = 0;
-    for (std::size_t i = 0; i < size && at + i < image.size(); ++i) {
+    if (at > image.size() || size > image.size() - at) return value;
+    for (std::size_t i = 0; i < size; ++i) {
       const auto byte = static_cast<unsigned char>(image[at + (big ? i : size - 1 - i)]);
       value = value << 8 | byte;
     }
     return value;
   };
-  const std::uint64_t table = wide ? number(32, 8) : number(28, 4);
-  const std::uint64_t entrySize = number(wide ? 54 : 42, 2);
-  const std::uint64_t entries = number(wide ? 56 : 44, 2);
+  const auto field = [&](std::size_t wideAt, std::size_t wideSize, std::size_t narrowAt,
+                         std::size_t narrowSize) {
+    return wide ? number(wideAt, wideSize) : number(narrowAt, narrowSize);
+  };
+  const std::uint64_t table = field(offsetof(Elf64_Ehdr, e_phoff), sizeof(Elf64_Ehdr::e_phoff),
+                                    offsetof(Elf32_Ehdr, e_phoff), sizeof(Elf32_Ehdr::e_phoff));
+  const std::uint64_t entrySize =
+      field(offsetof(Elf64_Ehdr, e_phentsize), sizeof(Elf64_Ehdr::e_phentsize),
+            offsetof(Elf32_Ehdr, e_phentsize), sizeof(Elf32_Ehdr::e_phentsize));
+  const std::uint64_t entries = field(offsetof(Elf64_Ehdr, e_phnum), sizeof(Elf64_Ehdr::e_phnum),
+                                      offsetof(Elf32_Ehdr, e_phnum), sizeof(Elf32_Ehdr::e_phnum));
   for (std::uint64_t i = 0; i < entries; ++i) {
-    if (number(static_cast<std::size_t>(table + i * entrySize), 4) == 3) return false;  // PT_INTERP
+    const auto entry = static_cast<std::size_t>(table + i * entrySize);
+    const std::uint64_t type =
+        field(entry + offsetof(Elf64_Phdr, p_type), sizeof(Elf64_Phdr::p_type),
+              entry + offsetof(Elf32_Phdr, p_type), sizeof(Elf32_Phdr::p_type));
+    if (type == PT_INTERP) return false;
   }
   return true;
 }
