@@ -11,6 +11,11 @@
 
 #include "program_flow.h"
 
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#endif
+
 namespace calgrid {
 namespace {
 
@@ -251,21 +256,41 @@ std::size_t ArgumentStage(const std::string& tail) {
   return Joined(RunCalendarCommand(tail, Today).message).size();
 }
 
+// The processor time this thread has used, in seconds. The C library's clock() is that on Linux,
+// but the wall clock since the start on Windows, where a busy machine's other work would count.
+double ProcessorSeconds() {
+#ifdef _WIN32
+  FILETIME created{};
+  FILETIME exited{};
+  FILETIME kernel{};
+  FILETIME user{};
+  GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user);
+  const auto ticks = [](const FILETIME& t) {
+    return static_cast<double>((static_cast<unsigned long long>(t.dwHighDateTime) << 32) |
+                               t.dwLowDateTime);
+  };
+  return (ticks(kernel) + ticks(user)) * 1e-7;  // 100 ns ticks
+#else
+  return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+#endif
+}
+
 TEST(CommandArguments, LongTailsCostTimeInProportionToTheirLength) {
   // Processor time per run, not the wall clock, so that other work on a loaded machine does not
-  // count; over runs that take at least 20 ms together, so that the clock's grain does not.
+  // count; over runs that take at least 50 ms together, so that the clock's grain (Wine reads a
+  // thread's times in the kernel's 10 ms ticks) does not.
   const auto costOfOneRun = [](const std::string& tail) {
     double best = std::numeric_limits<double>::max();
     for (int attempt = 0; attempt < 3; ++attempt) {
       int runs = 0;
-      const std::clock_t start = std::clock();
-      std::clock_t now = start;
-      while (now - start < CLOCKS_PER_SEC / 50) {
+      const double start = ProcessorSeconds();
+      double now = start;
+      while (now - start < 0.05) {
         EXPECT_GT(ArgumentStage(tail), 0U);
         ++runs;
-        now = std::clock();
+        now = ProcessorSeconds();
       }
-      best = std::min(best, static_cast<double>(now - start) / runs);
+      best = std::min(best, (now - start) / runs);
     }
     return best;
   };

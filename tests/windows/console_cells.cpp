@@ -25,7 +25,8 @@
 // and the same items prefixed "other-" for a second buffer; "out HEX" and "err HEX" for a file
 // or a pipe, as bytes; "code-page N", the ANSI code page; and "write-error CODE HEX": the error,
 // and the system's description of it in UTF-16 code units, that a write to the case's standard
-// output handle gives here.
+// output handle gives here. A start that Wine failed before the program ran, and that was tried
+// again, is reported as "retry WHAT ERROR TRY" before the try it announces (see start.h).
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
 #include <windows.h>
@@ -36,6 +37,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "start.h"
 
 namespace {
 
@@ -133,6 +136,10 @@ bool ParseSetting(Setting& setting, std::string_view argument) {
 void Fail(const char* what) {
   std::printf("harness-error %s %lu\n", what, GetLastError());
   std::exit(125);
+}
+
+void NoteRetry(const char* what, DWORD error, int attempt) {
+  std::printf("retry %s %lu %d\n", what, error, attempt);
 }
 
 // A new screen buffer of the case's size, colours, rows and cursor. The window has to shrink
@@ -310,15 +317,28 @@ int main(int argc, char** argv) {
     startupW.hStdError = startup.hStdError;
     const std::string program = argv[1];
     const std::wstring programW(program.begin(), program.end());  // an ASCII path
-    std::wstring commandLine = setting.wideCommandLine;
-    if (CreateProcessW(programW.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                       nullptr, &startupW, &process) == 0) {
+    // The system may write into the line it is given: each try starts from the case's own.
+    std::wstring commandLine;
+    const auto create = [&] {
+      commandLine = setting.wideCommandLine;
+      return CreateProcessW(programW.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
+                            nullptr, nullptr, &startupW, &process);
+    };
+    if (!start::WithRetries(create, [](DWORD error, int attempt) {
+          NoteRetry("CreateProcessW", error, attempt);
+        })) {
       Fail("CreateProcessW");
     }
   } else {
-    std::string commandLine = setting.commandLine;
-    if (CreateProcessA(argv[1], commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                       &startup, &process) == 0) {
+    std::string commandLine;
+    const auto create = [&] {
+      commandLine = setting.commandLine;
+      return CreateProcessA(argv[1], commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                            nullptr, &startup, &process);
+    };
+    if (!start::WithRetries(create, [](DWORD error, int attempt) {
+          NoteRetry("CreateProcessA", error, attempt);
+        })) {
       Fail("CreateProcessA");
     }
   }

@@ -20,7 +20,12 @@ file(GENERATE OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/wine_prefix.cmake" CONTENT
 if(status)
   message(WARNING \"calgrid: no Wine prefix that starts this build's programs\")
 endif()
+file(WRITE \"${CMAKE_BINARY_DIR}/wine-retries.log\" \"\")
 ")
+# The starts that Wine failed before the program ran and a check's harness tried again
+# (start.h), one line each, emptied as ctest starts: ctest shows nothing of a check that passed,
+# so the run's caller shows this file.
+set(retry_log "CALGRID_RETRY_LOG=${CMAKE_BINARY_DIR}/wine-retries.log")
 set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES
                                        "${CMAKE_CURRENT_BINARY_DIR}/wine_prefix.cmake")
 gtest_discover_tests(unit_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 300
@@ -51,16 +56,23 @@ if(calgrid_tools_found)
   # cores, every start of the second failed.
   # No check inside waits against a clock, however busy the machine; a hang ends here.
   set_tests_properties(windows.end_to_end PROPERTIES FIXTURES_REQUIRED "wine;linux"
-                                                     RESOURCE_LOCK wine_locales TIMEOUT 1800)
+                                                     RESOURCE_LOCK wine_locales TIMEOUT 1800
+                                                     ENVIRONMENT "${retry_log}")
 endif()
 
-# The console, cell by cell: what the program leaves in a screen buffer, read back.
+# The console, cell by cell: what the program leaves in a screen buffer, read back. Its harness's
+# retry of a start that Wine failed is checked with a preload of the check's own, built by the
+# same compilers as the clock pin.
 add_executable(console_cells "${CMAKE_CURRENT_LIST_DIR}/console_cells.cpp")
 target_link_libraries(console_cells PRIVATE calgrid_warnings)
 target_link_options(console_cells PRIVATE -static)
-add_test(NAME windows.console_cells
-         COMMAND "${CMAKE_CURRENT_LIST_DIR}/check-console-cells"
-                 "$<TARGET_FILE:calgrid>" "$<TARGET_FILE:console_cells>"
-                 "${CALGRID_REFERENCE_PROGRAM}")
-set_tests_properties(windows.console_cells PROPERTIES FIXTURES_REQUIRED "wine;linux"
-                                                      RESOURCE_LOCK wine_locales TIMEOUT 1800)
+calgrid_tests_need(windows.console_cells ${pin_tools})
+if(calgrid_tools_found)
+  add_test(NAME windows.console_cells
+           COMMAND "${CMAKE_CURRENT_LIST_DIR}/check-console-cells"
+                   "$<TARGET_FILE:calgrid>" "$<TARGET_FILE:console_cells>"
+                   "${CALGRID_REFERENCE_PROGRAM}" "${pin_compilers}")
+  set_tests_properties(windows.console_cells PROPERTIES FIXTURES_REQUIRED "wine;linux"
+                                                        RESOURCE_LOCK wine_locales TIMEOUT 1800
+                                                        ENVIRONMENT "${retry_log}")
+endif()
