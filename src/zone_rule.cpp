@@ -1,0 +1,230 @@
+#include "zone_rule.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+
+#include "calendar.h"
+
+namespace calgrid {
+namespace {
+
+using Change = ZoneRuleChange;
+using Rule = ZoneRule;
+using DayForm = ChangeDay;
+
+constexpr std::int32_t SecondsPerHour = 3600;
+
+// The United States' changes since 2007, 02:00 on the second Sunday of March and the first of
+// November: the default of a daylight time without changes.
+constexpr Change DefaultStart{DayForm::MonthWeek, 3, 2, 0, 2 * SecondsPerHour};
+constexpr Change DefaultEnd{DayForm::MonthWeek, 11, 1, 0, 2 * SecondsPerHour};
+
+// Reads the text a character at a time; at is where the next one is.
+struct Cursor {
+  std::string_view text;
+  std::size_t at = 0;
+};
+
+constexpr bool AtEnd(const Cursor& c) {
+  return c.at == c.text.size();
+}
+constexpr char Next(const Cursor& c) {
+  return AtEnd(c) ? '\0' : c.text[c.at];
+}
+constexpr bool IsDigit(char ch) {
+  return ch >= '0' && ch <= '9';
+}
+constexpr bool IsLetter(char ch) {
+  return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z');
+}
+
+constexpr bool Take(Cursor& c, char expected) {
+  if (Next(c) != expected) return false;
+  ++c.at;
+  return true;
+}
+
+// The readers below are inlined into the one that reads a rule: called a few times a rule,
+// each call cost more than the few characters it reads.
+
+// A run of digits worth at most most; stops adding once past it, so no run overflows.
+[[gnu::always_inline]] constexpr bool ReadNumber(Cursor& c, std::int32_t most,
+                                                 std::int32_t& value) {
+  if (!IsDigit(Next(c))) return false;
+  value = 0;
+  while (IsDigit(Next(c))) {
+    value = value * 10 + (c.text[c.at++] - '0');
+    if (value > most) return false;
+  }
+  return true;
+}
+
+[[gnu::always_inline]] constexpr bool ReadName(Cursor& c) {
+  const std::size_t start = c.at;
+  if (Take(c, '<')) {
+    while (IsLetter(Next(c)) || IsDigit(Next(c)) || Next(c) == '+' || Next(c) == '-') ++c.at;
+    return c.at - start - 1 >= 3 && Take(c, '>');
+  }
+  while (IsLetter(Next(c))) ++c.at;
+  return c.at - start >= 3;
+}
+
+// [+-]hh[:mm[:ss]] in seconds, hours at most mostHours; the sign makes it negative.
+[[gnu::always_inline]] constexpr bool ReadTime(Cursor& c, std::int32_t mostHours,
+                                               std::int32_t& seconds) {
+  const bool negative = Take(c, '-');
+  if (!negative) Take(c, '+');
+  std::int32_t hours = 0;
+  std::int32_t minutes = 0;
+  std::int32_t secs = 0;
+  if (!ReadNumber(c, mostHours, hours)) return false;
+  if (Take(c, ':') && (!ReadNumber(c, 59, minutes) || (Take(c, ':') && !ReadNumber(c, 59, secs)))) {
+    return false;
+  }
+  seconds = hours * SecondsPerHour + minutes * 60 + secs;
+  if (negative) seconds = -seconds;
+  return true;
+}
+
+[[gnu::always_inline]] constexpr bool ReadChange(Cursor& c, Change& change) {
+  change = {DayForm::Zero, 0, 0, 0, 2 * SecondsPerHour};
+  if (Take(c, 'J')) {
+    change.form = DayForm::Julian;
+    if (!ReadNumber(c, 365, change.number) || change.number < 1) return false;
+  } else if (Take(c, 'M')) {
+    change.form = DayForm::MonthWeek;
+    if (!ReadNumber(c, 12, change.number) || change.number < 1 || !Take(c, '.') ||
+        !ReadNumber(c, 5, change.week) || change.week < 1 || !Take(c, '.') ||
+        !ReadNumber(c, 6, change.weekday)) {
+      return false;
+    }
+  } else if (!ReadNumber(c, 365, change.number)) {
+    return false;
+  }
+  return !Take(c, '/') || ReadTime(c, 167, change.seconds);
+}
+
+// The whole text, or nothing: a text with anything left over is not a rule.
+constexpr std::optional<Rule> ReadRule(std::string_view text) {
+  Cursor c{text};
+  Rule rule{0, false, 0, DefaultStart, DefaultEnd};
+  std::int32_t west = 0;
+  if (!ReadName(c) || !ReadTime(c, 24, west)) return std::nullopt;
+  rule.standardOffset = -west;
+  if (AtEnd(c)) return rule;
+  if (!ReadName(c)) return std::nullopt;
+  rule.daylight = true;
+  rule.daylightOffset = rule.standardOffset + SecondsPerHour;
+  const char next = Next(c);
+  if (IsDigit(next) || next == '+' || next == '-') {
+    if (!ReadTime(c, 24, west)) return std::nullopt;
+    rule.daylightOffset = -west;
+  }
+  if (Take(c, ',') && (!ReadChange(c, rule.start) || !Take(c, ',') || !ReadChange(c, rule.end))) {
+    return std::nullopt;
+  }
+  if (!AtEnd(c)) return std::nullopt;
+  return rule;
+}
+
+constexpr bool IsLeapYear(std::int64_t year) {
+  return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+}
+
+// Days of a common year before each month.
+constexpr std::array<std::int32_t, MonthsPerYear> DaysBeforeMonth = {0,   31,  59,  90,  120, 151,
+                                                                     181, 212, 243, 273, 304, 334};
+
+// The day (from 1970-01-01) of the local date on which the change falls in the year that
+// starts on the day january1, a leap year or not.
+constexpr std::int64_t DayOfChange(const Change& change, std::int64_t january1, bool leap) {
+  switch (change.form) {
+    case DayForm::Julian:  // February 29 is never counted: J60 is March 1 in every year
+      return january1 + change.number - 1 + (leap && change.number >= 60 ? 1 : 0);
+    case DayForm::Zero:
+      return january1 + change.number;
+    case DayForm::MonthWeek:
+      break;
+  }
+  // The first such weekday of the month, then w - 1 weeks on; a fifth that the month lacks is
+  // its last.
+  const auto month = static_cast<std::size_t>(change.number - 1);
+  const std::int64_t first = january1 + DaysBeforeMonth[month] + (leap && month >= 2 ? 1 : 0);
+  const std::int32_t firstWeekday = WeekdayOfDay(first) - 1;  // 0 (Sunday)..6
+  std::int32_t daysIn = (change.weekday - firstWeekday + 7) % 7 + 7 * (change.week - 1);
+  const std::int32_t length = month == 1 ? (leap ? 29 : 28) : MonthLengths[month];
+  if (daysIn >= length) daysIn -= 7;
+  return first + daysIn;
+}
+
+// A year's start and end of daylight time as instants in UTC. The start is given in standard
+// time, the end in daylight time.
+struct YearChanges {
+  std::int64_t start;
+  std::int64_t end;
+};
+
+// The changes of the year before, the year and the year after: a change's time of day (up to
+// 167 hours), its day (n = 365 is the next year's first in a common year) and the offset can
+// carry it into a neighbouring year.
+constexpr std::array<YearChanges, 3> ChangesAround(const Rule& rule, std::int64_t year) {
+  std::array<YearChanges, 3> changes{};
+  bool leap = IsLeapYear(year - 1);
+  std::int64_t january1 = DaysFromCivil(year - 1, 1, 1);
+  for (std::size_t i = 0; i < changes.size(); ++i) {
+    changes[i] = {DayOfChange(rule.start, january1, leap) * SecondsPerDay + rule.start.seconds -
+                      rule.standardOffset,
+                  DayOfChange(rule.end, january1, leap) * SecondsPerDay + rule.end.seconds -
+                      rule.daylightOffset};
+    january1 += leap ? 366 : 365;
+    leap = IsLeapYear(year + static_cast<std::int64_t>(i));
+  }
+  return changes;
+}
+
+// Whether daylight time holds at t. Where the year's daylight time starts before it ends (the
+// north), it holds from each year's start to that year's end; elsewhere standard time holds
+// from each year's end to that year's start. Each year's span counts, the neighbours' too, so
+// that a span that reaches into the next year (daylight time all year, from January 1 at 00:00
+// to December 31 at 24:00 and the saving) holds there as well.
+constexpr bool InDaylight(const std::array<YearChanges, 3>& changes, std::int64_t t) {
+  const bool north = changes[1].start < changes[1].end;
+  for (const YearChanges& year : changes) {
+    if (north && year.start <= t && t < year.end) return true;
+    if (!north && year.end <= t && t < year.start) return false;
+  }
+  return !north;
+}
+
+constexpr std::int32_t OffsetAt(const Rule& rule, std::int64_t unixSeconds) {
+  if (!rule.daylight) return rule.standardOffset;
+  // Far enough from the ends of 64 bits that a neighbouring year's changes still fit them; the
+  // rule repeats every 400 years, and no clock reads so far.
+  constexpr std::int64_t Limit = std::int64_t{1} << 60;
+  const std::int64_t t = std::clamp(unixSeconds, -Limit, Limit);
+  const std::int64_t year = CivilFromDays(FloorDivide(t, SecondsPerDay)).year;
+  return InDaylight(ChangesAround(rule, year), t) ? rule.daylightOffset : rule.standardOffset;
+}
+
+}  // namespace
+
+std::optional<ZoneRule> ReadZoneRule(std::string_view rule) {
+  return ReadRule(rule);
+}
+
+std::int32_t ZoneRuleOffsetAt(const ZoneRule& rule, std::int64_t unixSeconds) {
+  return OffsetAt(rule, unixSeconds);
+}
+
+std::optional<std::int32_t> ZoneRuleOffset(std::string_view rule, std::int64_t unixSeconds) {
+  const std::optional<Rule> read = ReadRule(rule);
+  if (!read) return std::nullopt;
+  return OffsetAt(*read, unixSeconds);
+}
+
+bool IsZoneRule(std::string_view rule) {
+  return ReadRule(rule).has_value();
+}
+
+}  // namespace calgrid
