@@ -185,8 +185,11 @@ TEST(ZoneOracle, EveryZoneFileGivesGlibcsOffsetAndDate) {
     const std::filesystem::path path = ZoneDirectory / name;
     const std::vector<unsigned char> image = Contents(path);
     ASSERT_FALSE(image.empty()) << path;
-    // By its path, so that glibc reads this very file.
-    UseZone(":" + path.string());
+    // By its path, so that glibc reads this very file. (GCC 12 takes ":" + a string for an
+    // overlap of memcpy's, so the text is built by appending.)
+    std::string tz = ":";
+    tz += path.string();
+    UseZone(tz);
     const bool leapSeconds = name.rfind("right/", 0) == 0;
     if (!AgreesWithGlibc(
             name, [&](std::int64_t t) { return ZoneFileOffset(image, t); }, !leapSeconds)) {
@@ -328,7 +331,7 @@ TEST(ZoneOracle, TheProgramShowsGlibcsMonthUnderAPinnedClock) {
           EXPECT_EQ(pclose(run), 0) << command;
           std::string heading = read ? line : "";
           heading.erase(0, heading.find_first_not_of(' '));
-          heading.erase(heading.find_last_not_of(" \n") + 1);
+          heading.erase(heading.find_last_not_of(" \r\n") + 1);
           EXPECT_EQ(heading, expected) << zone << " at " << Shown(t);
         }
       }
