@@ -101,41 +101,6 @@ int WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
-// A zone file seen through a window of a page, so that the check's many small reads of a file
-// of a page or less cost one read of the file, and a larger file costs no more memory.
-struct ZoneFileWindow {
-  int fd;
-  std::uint64_t size;          // of the file
-  std::uint64_t position = 0;  // of the descriptor: where the next read starts
-  std::uint64_t start = 0;
-  std::size_t length = 0;
-  std::array<unsigned char, 4096> bytes{};
-};
-
-bool ReadThroughWindow(void* source, std::uint64_t offset, std::span<unsigned char> into) {
-  auto& window = *static_cast<ZoneFileWindow*>(source);
-  if (offset < window.start || offset - window.start + into.size() > window.length) {
-    if (offset >= window.size) return false;
-    if (offset != window.position && lseek(window.fd, static_cast<off_t>(offset), SEEK_SET) < 0) {
-      return false;
-    }
-    window.start = offset;
-    window.length = 0;
-    const std::size_t wanted = static_cast<std::size_t>(
-        std::min<std::uint64_t>(window.size - offset, window.bytes.size()));
-    while (window.length < wanted) {
-      const ssize_t got =
-          read(window.fd, window.bytes.data() + window.length, wanted - window.length);
-      if (got == 0 || (got < 0 && errno != EINTR)) break;
-      if (got > 0) window.length += static_cast<std::size_t>(got);
-    }
-    window.position = offset + window.length;
-    if (into.size() > window.length) return false;
-  }
-  std::memcpy(into.data(), window.bytes.data() + (offset - window.start), into.size());
-  return true;
-}
-
 // The zone file at path, if it is one that the C library would read; -1 if none is there.
 // Opened without blocking, so that a FIFO with no writer or a terminal holds nothing up; what
 // is not a regular file is the C library's own business, as is one it cannot map (empty). No
@@ -193,15 +158,25 @@ int FindZoneFile(std::uint64_t& size) {
 #endif
 }
 
-// Whether the C library would read a zone file that does not hold what its headers claim.
+// The largest zone file read; tzdata's largest is under 6 KiB.
+constexpr std::size_t MostZoneFileBytes = 16384;
+
+// Whether the C library would read a zone file that does not hold what its headers claim (or
+// one too large to be checked).
 bool ZoneFileIsUnsound() {
   std::uint64_t size = 0;
   const int fd = FindZoneFile(size);
   if (fd < 0) return false;
-  ZoneFileWindow window{fd, size};
-  const bool sound = IsSoundZoneFile(size, {&window, ReadThroughWindow});
+  static std::array<unsigned char, MostZoneFileBytes + 1> bytes;
+  std::size_t length = 0;
+  while (length < bytes.size()) {
+    const ssize_t got = read(fd, bytes.data() + length, bytes.size() - length);
+    if (got == 0 || (got < 0 && errno != EINTR)) break;
+    if (got > 0) length += static_cast<std::size_t>(got);
+  }
   close(fd);
-  return !sound;
+  if (length > MostZoneFileBytes) return true;
+  return !ZoneFileOffset(std::span(bytes.data(), length), std::time(nullptr)).has_value();
 }
 
 }  // namespace

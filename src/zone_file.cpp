@@ -1,150 +1,157 @@
 #include "zone_file.h"
 
-#include <algorithm>
-#include <array>
 #include <cstddef>
+#include <string_view>
+
+#include "zone_rule.h"
 
 namespace calgrid {
 namespace {
 
+using Bytes = std::span<const unsigned char>;
+
 constexpr std::uint64_t HeaderSize = 44;  // "TZif", the version, 15 reserved, six counts
 
-// The six counts of a header, in the file's order.
-struct Counts {
-  std::uint64_t utIndicators, standardIndicators, leaps, transitions, types, abbreviationBytes;
-};
-
-std::uint64_t ReadBigEndian32(const unsigned char* bytes) {
-  return std::uint64_t{bytes[0]} << 24 | std::uint64_t{bytes[1]} << 16 |
-         std::uint64_t{bytes[2]} << 8 | std::uint64_t{bytes[3]};
+constexpr std::uint32_t ReadBigEndian32(Bytes bytes, std::uint64_t at) {
+  const auto i = static_cast<std::size_t>(at);
+  return std::uint32_t{bytes[i]} << 24 | std::uint32_t{bytes[i + 1]} << 16 |
+         std::uint32_t{bytes[i + 2]} << 8 | std::uint32_t{bytes[i + 3]};
 }
 
-// Reads the bytes [offset, offset + length) a buffer at a time and hands each to look; stops
-// at the first look that returns false. False if the reader fails or a look does.
-template <typename Look>
-bool Scan(ZoneFileReader reader, std::uint64_t offset, std::uint64_t length, Look look) {
-  std::array<unsigned char, 512> buffer;
-  while (length > 0) {
-    const std::size_t part =
-        static_cast<std::size_t>(std::min<std::uint64_t>(length, buffer.size()));
-    const std::span<unsigned char> into(buffer.data(), part);
-    if (!reader.read(reader.source, offset, into)) return false;
-    if (!look(into, offset)) return false;
-    offset += part;
-    length -= part;
+// A signed time of width bytes (4 or 8), two's complement as the format stores it.
+constexpr std::int64_t ReadTime(Bytes bytes, std::uint64_t at, std::uint64_t width) {
+  if (width == 4) return static_cast<std::int32_t>(ReadBigEndian32(bytes, at));
+  const std::uint64_t high = ReadBigEndian32(bytes, at);
+  return static_cast<std::int64_t>(high << 32 | ReadBigEndian32(bytes, at + 4));
+}
+
+// Where a header's tables lie. Each count is below 2^32, so no sum of them with the sizes they
+// multiply overflows 64 bits, on any CPU: the file's size is compared in 64 bits too.
+struct Block {
+  std::uint64_t utIndicators, standardIndicators, leaps, transitions, types, abbreviationBytes;
+  std::uint64_t timeBytes;
+  std::uint64_t times, typeIndices, typeRecords, abbreviations, standardFlags, utFlags, end;
+};
+
+// The header at offset, if it is one and its tables fit the image.
+constexpr std::optional<Block> ReadBlock(Bytes image, std::uint64_t offset,
+                                         std::uint64_t timeBytes) {
+  if (image.size() < offset || image.size() - offset < HeaderSize) return std::nullopt;
+  const auto at = static_cast<std::size_t>(offset);
+  if (image[at] != 'T' || image[at + 1] != 'Z' || image[at + 2] != 'i' || image[at + 3] != 'f') {
+    return std::nullopt;
+  }
+  Block b{};
+  b.utIndicators = ReadBigEndian32(image, offset + 20);
+  b.standardIndicators = ReadBigEndian32(image, offset + 24);
+  b.leaps = ReadBigEndian32(image, offset + 28);
+  b.transitions = ReadBigEndian32(image, offset + 32);
+  b.types = ReadBigEndian32(image, offset + 36);
+  b.abbreviationBytes = ReadBigEndian32(image, offset + 40);
+  b.timeBytes = timeBytes;
+  b.times = offset + HeaderSize;
+  b.typeIndices = b.times + b.transitions * timeBytes;
+  b.typeRecords = b.typeIndices + b.transitions;
+  b.abbreviations = b.typeRecords + 6 * b.types;
+  b.standardFlags = b.abbreviations + b.abbreviationBytes + b.leaps * (timeBytes + 4);
+  b.utFlags = b.standardFlags + b.standardIndicators;
+  b.end = b.utFlags + b.utIndicators;
+  if (b.end > image.size()) return std::nullopt;
+  return b;
+}
+
+// Whether each of count bytes at offset is at most most.
+constexpr bool AllAtMost(Bytes image, std::uint64_t offset, std::uint64_t count,
+                         unsigned char most) {
+  const Bytes bytes =
+      image.subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(count));
+  unsigned char largest = 0;
+  for (const unsigned char byte : bytes) largest = byte > largest ? byte : largest;
+  return largest <= most;
+}
+
+// Whether the tables the offset is read from hold what the header claims of them.
+constexpr bool IsSoundBlock(Bytes image, const Block& b) {
+  // A zone has a type, every type an abbreviation; indicators are one a type or none at all.
+  // Leap seconds would count a clock that is not the system's.
+  if (b.types == 0 || b.abbreviationBytes == 0 || b.leaps != 0) return false;
+  if ((b.utIndicators != 0 && b.utIndicators != b.types) ||
+      (b.standardIndicators != 0 && b.standardIndicators != b.types)) {
+    return false;
+  }
+  // Type indices are bytes, so a type past 256 is never named; any index below types is.
+  if (b.types <= 256 &&
+      !AllAtMost(image, b.typeIndices, b.transitions, static_cast<unsigned char>(b.types - 1))) {
+    return false;
+  }
+  if (!AllAtMost(image, b.standardFlags, b.standardIndicators + b.utIndicators, 1)) return false;
+  // An abbreviation that starts at or before the table's last NUL ends inside the table.
+  std::uint64_t lastNul = b.abbreviationBytes;
+  while (lastNul > 0 && image[static_cast<std::size_t>(b.abbreviations + lastNul - 1)] != 0) {
+    --lastNul;
+  }
+  if (lastNul == 0) return false;
+  for (std::uint64_t type = 0; type < b.types; ++type) {
+    const std::uint64_t record = b.typeRecords + 6 * type;
+    if (ReadBigEndian32(image, record) == 0x80000000U) return false;
+    if (image[static_cast<std::size_t>(record + 4)] > 1) return false;
+    if (image[static_cast<std::size_t>(record + 5)] >= lastNul) return false;
   }
   return true;
 }
 
-// Whether each of the count bytes at offset is below limit.
-bool AllIndicesBelow(ZoneFileReader reader, std::uint64_t offset, std::uint64_t count,
-                     std::uint64_t limit) {
-  return Scan(reader, offset, count, [&](std::span<unsigned char> part, std::uint64_t) {
-    return std::all_of(part.begin(), part.end(),
-                       [&](unsigned char index) { return index < limit; });
-  });
+constexpr std::int32_t TypeOffset(Bytes image, const Block& b, std::uint64_t type) {
+  return static_cast<std::int32_t>(ReadBigEndian32(image, b.typeRecords + 6 * type));
 }
 
-// The place of the last NUL in the table at offset, from its start; false if it has none.
-bool FindLastNul(ZoneFileReader reader, std::uint64_t offset, std::uint64_t length,
-                 std::uint64_t& lastNul) {
-  bool any = false;
-  const bool read =
-      Scan(reader, offset, length, [&](std::span<unsigned char> part, std::uint64_t at) {
-        for (std::size_t i = 0; i < part.size(); ++i) {
-          if (part[i] != 0) continue;
-          lastNul = at + i - offset;
-          any = true;
-        }
-        return true;
-      });
-  return read && any;
-}
-
-// Whether each type (a 32-bit offset, whether it is daylight time, its abbreviation) says 0 or
-// 1 for daylight time, and its abbreviation starts at or before the table's last NUL, so that
-// it runs to a NUL inside the table.
-bool AreSoundTypes(ZoneFileReader reader, std::uint64_t offset, std::uint64_t count,
-                   std::uint64_t lastNul) {
-  std::size_t filled = 0;  // bytes of a type that straddles two buffers
-  std::array<unsigned char, 6> type{};
-  return Scan(reader, offset, 6 * count, [&](std::span<unsigned char> part, std::uint64_t) {
-    for (const unsigned char byte : part) {
-      type[filled++] = byte;
-      if (filled < type.size()) continue;
-      filled = 0;
-      if (type[4] > 1 || type[5] > lastNul) return false;
+// The offset of the type that the last transition at or before the instant leads to; the
+// rule's from the last transition on, when there is one; type 0's before the first.
+constexpr std::int32_t OffsetAt(Bytes image, const Block& b, std::string_view rule,
+                                std::int64_t unixSeconds) {
+  // Transitions are in ascending order: the first of them after the instant, by halving.
+  std::uint64_t low = 0;
+  std::uint64_t high = b.transitions;
+  while (low < high) {
+    const std::uint64_t middle = low + (high - low) / 2;
+    if (ReadTime(image, b.times + middle * b.timeBytes, b.timeBytes) <= unixSeconds) {
+      low = middle + 1;
+    } else {
+      high = middle;
     }
-    return true;
-  });
-}
-
-// Whether what follows the last table, from end to size, is a rule line: a newline, the rule,
-// a newline that ends the file. A reader looks for the line's start backwards from the last
-// byte, and one that meets none reads before the file. A name in angle brackets is read to
-// its '>', which must be on the line.
-bool IsSoundRuleLine(ZoneFileReader reader, std::uint64_t end, std::uint64_t size) {
-  std::uint64_t newlines = 0;
-  bool inAngle = false;
-  unsigned char last = 0;
-  const auto look = [&](std::span<unsigned char> part, std::uint64_t at) {
-    for (std::size_t i = 0; i < part.size(); ++i) {
-      last = part[i];
-      if (at + i == end && last != '\n') return false;
-      if (last == 0 || (last == '\n' && (++newlines > 2 || inAngle))) return false;
-      if (last == '<' || last == '>') inAngle = last == '<';
-    }
-    return true;
-  };
-  return Scan(reader, end, size - end, look) && newlines == 2 && last == '\n';
-}
-
-// Checks the header at offset and the tables after it (times of width timeBytes); on success
-// end is the offset just past the tables. Each size is at most 2^32 times a small factor, so
-// no sum below overflows 64 bits.
-bool IsSoundBlock(std::uint64_t size, ZoneFileReader reader, std::uint64_t offset,
-                  std::uint64_t timeBytes, std::uint64_t& end) {
-  std::array<unsigned char, HeaderSize> header;
-  if (size < offset + HeaderSize || !reader.read(reader.source, offset, header)) return false;
-  if (header[0] != 'T' || header[1] != 'Z' || header[2] != 'i' || header[3] != 'f') return false;
-  const Counts c{ReadBigEndian32(&header[20]), ReadBigEndian32(&header[24]),
-                 ReadBigEndian32(&header[28]), ReadBigEndian32(&header[32]),
-                 ReadBigEndian32(&header[36]), ReadBigEndian32(&header[40])};
-  // A zone has at least one type, and every type an abbreviation; indicators are one a type
-  // or none at all.
-  if (c.types == 0 || c.abbreviationBytes == 0) return false;
-  if ((c.utIndicators != 0 && c.utIndicators != c.types) ||
-      (c.standardIndicators != 0 && c.standardIndicators != c.types)) {
-    return false;
   }
-  const std::uint64_t times = offset + HeaderSize;
-  const std::uint64_t typeIndices = times + c.transitions * timeBytes;
-  const std::uint64_t types = typeIndices + c.transitions;
-  const std::uint64_t abbreviations = types + 6 * c.types;
-  const std::uint64_t leaps = abbreviations + c.abbreviationBytes;
-  end = leaps + c.leaps * (timeBytes + 4) + c.standardIndicators + c.utIndicators;
-  if (end > size) return false;
-
-  std::uint64_t lastNul = 0;
-  return AllIndicesBelow(reader, typeIndices, c.transitions, c.types) &&
-         FindLastNul(reader, abbreviations, c.abbreviationBytes, lastNul) &&
-         AreSoundTypes(reader, types, c.types, lastNul);
+  if (low == b.transitions && !rule.empty()) {
+    // The rule was read when the file was checked.
+    return ZoneRuleOffset(rule, unixSeconds).value_or(0);
+  }
+  if (low == 0) return TypeOffset(image, b, 0);
+  return TypeOffset(image, b, image[static_cast<std::size_t>(b.typeIndices + low - 1)]);
 }
 
 }  // namespace
 
-bool IsSoundZoneFile(std::uint64_t size, ZoneFileReader reader) {
-  std::array<unsigned char, 5> magic;
-  if (size < HeaderSize || !reader.read(reader.source, 0, magic)) return false;
-  const unsigned char version = magic[4];
-  // Version 1 has 32-bit times and ends with its tables. From version 2 on, a second header
-  // and tables with 64-bit times follow, which is what a reader with a 64-bit clock uses, but
-  // a reader may use either block, so both must hold.
-  if (version != 0 && (version < '2' || version > '4')) return false;
-  std::uint64_t end = 0;
-  if (!IsSoundBlock(size, reader, 0, 4, end)) return false;
-  if (version != 0 && !IsSoundBlock(size, reader, end, 8, end)) return false;
-  return end == size || IsSoundRuleLine(reader, end, size);
+std::optional<std::int32_t> ZoneFileOffset(std::span<const unsigned char> image,
+                                           std::int64_t unixSeconds) {
+  if (image.size() < HeaderSize) return std::nullopt;
+  const unsigned char version = image[4];
+  if (version != 0 && (version < '2' || version > '4')) return std::nullopt;
+  const std::optional<Block> first = ReadBlock(image, 0, 4);
+  if (!first) return std::nullopt;
+  if (version == 0) {
+    if (first->end != image.size() || !IsSoundBlock(image, *first)) return std::nullopt;
+    return OffsetAt(image, *first, {}, unixSeconds);
+  }
+  // From version 2 on the first block is for readers with 32-bit times only: passed over.
+  const std::optional<Block> second = ReadBlock(image, first->end, 8);
+  if (!second || !IsSoundBlock(image, *second)) return std::nullopt;
+  // A newline, the rule, a newline that ends the file.
+  const auto ruleStart = static_cast<std::size_t>(second->end) + 1;
+  if (ruleStart >= image.size() || image[ruleStart - 1] != '\n' || image.back() != '\n') {
+    return std::nullopt;
+  }
+  const std::string_view rule(reinterpret_cast<const char*>(image.data()) + ruleStart,
+                              image.size() - 1 - ruleStart);
+  if (!rule.empty() && !IsZoneRule(rule)) return std::nullopt;
+  return OffsetAt(image, *second, rule, unixSeconds);
 }
 
 }  // namespace calgrid

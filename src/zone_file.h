@@ -1,25 +1,28 @@
-// Whether a zone file (TZif: a header of counts, the tables they size, a second header and
-// tables with 64-bit times from version 2 on, then a rule line between newlines) holds what
-// its headers claim, so that a C library that trusts the counts reads nothing past its end.
-// Pure: the bytes come through a reader, a few at a time, and the check keeps no more than a
-// header in memory whatever the file's size. For example
-//   IsSoundZoneFile(size, {&file, ReadFromFile})   // false: read the date as UTC
+// A zone file (TZif, RFC 8536, versions 1 to 4): a header of counts, the tables they size (the
+// times of the zone's transitions, the local time type each leads to, the types' offsets and
+// abbreviations, the indicators), from version 2 on a second header and tables with 64-bit
+// times, then a rule line between newlines for the times after the last transition. Pure: the
+// whole file's bytes in, the offset out; nothing is read outside them, whatever the counts say.
+// Example: ZoneFileOffset(bytesOfEuropeLondon, 1751328000) == 3600 (2025-07-01, BST)
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
 namespace calgrid {
 
-// Fills into with the bytes at offset; false if they cannot be had.
-struct ZoneFileReader {
-  void* source;
-  bool (*read)(void* source, std::uint64_t offset, std::span<unsigned char> into);
-};
-
-// True when every count fits the file's size, every transition names a type that exists,
-// every type's abbreviation starts in the table and ends with a NUL there, and whatever
-// follows the last table is one line between newlines. A reader that fails makes it false.
-bool IsSoundZoneFile(std::uint64_t size, ZoneFileReader reader);
+// The UTC offset in seconds east at unixSeconds from a whole zone file; nullopt when the file
+// is not sound. Sound means: a known version; each header's counts fit the bytes that follow
+// it; the tables read (version 1's in a version 1 file, else version 2's) have a type at
+// least, each type an abbreviation that starts in the table and ends with a NUL there, an
+// offset other than -2^31 and a daylight flag of 0 or 1, UT and standard indicators of 0 or 1,
+// as many as the types or none, and no leap seconds (whose clock is not the one a system
+// keeps); every transition names a type there; and, from version 2 on, the tables are followed
+// by a newline, a rule that ZoneRuleOffset reads or none, and a newline that ends the file. A
+// version 1 file ends with its tables. Before the first transition type 0 holds; from the last
+// on the rule, or with no rule the last transition's type.
+std::optional<std::int32_t> ZoneFileOffset(std::span<const unsigned char> image,
+                                           std::int64_t unixSeconds);
 
 }  // namespace calgrid

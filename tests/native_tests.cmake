@@ -6,10 +6,10 @@ set(CALGRID_ZONEINFO_DIRECTORY /usr/share/zoneinfo)
 if(NOT IS_DIRECTORY "${CALGRID_ZONEINFO_DIRECTORY}")
   set(CALGRID_ZONEINFO_DIRECTORY CALGRID_ZONEINFO_DIRECTORY-NOTFOUND)
 endif()
-calgrid_tests_need(ZoneFile.EveryZoneFileOfTheSystemPasses
+calgrid_tests_need(ZoneFile.EveryZoneFileOfTheSystemReads
                    CALGRID_ZONEINFO_DIRECTORY "tzdata (/usr/share/zoneinfo)")
 if(NOT calgrid_tools_found)
-  set(unit_tests_filter TEST_FILTER "-ZoneFile.EveryZoneFileOfTheSystemPasses")
+  set(unit_tests_filter TEST_FILTER "-ZoneFile.EveryZoneFileOfTheSystemReads")
 endif()
 gtest_discover_tests(unit_tests ${unit_tests_filter} DISCOVERY_MODE PRE_TEST)
 gtest_discover_tests(host_tests DISCOVERY_MODE PRE_TEST)
