@@ -111,13 +111,29 @@ std::vector<std::int64_t> InstantsToCompare() {
   return instants;
 }
 
+// An instant as seconds and as UTC, worked out here: glibc's gmtime_r would move it by the leap
+// seconds of a right/ zone in TZ.
 std::string Shown(std::int64_t unixSeconds) {
-  const auto t = static_cast<std::time_t>(unixSeconds);
-  std::tm utc{};
-  gmtime_r(&t, &utc);
-  char text[40];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", &utc);
-  return std::to_string(unixSeconds) + " (" + text + ")";
+  const std::int64_t days = (unixSeconds >= 0 ? unixSeconds : unixSeconds - (Day - 1)) / Day;
+  const std::int64_t second = unixSeconds - days * Day;
+  // The date of a day count, the inverse of DaysFromCivil.
+  const std::int64_t z = days + 719468;
+  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const std::int64_t dayOfEra = z - era * 146097;
+  const std::int64_t yearOfEra =
+      (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+  const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+  const std::int64_t m = (5 * dayOfYear + 2) / 153;
+  const std::int64_t day = dayOfYear - (153 * m + 2) / 5 + 1;
+  const std::int64_t month = m < 10 ? m + 3 : m - 9;
+  const std::int64_t year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+  char text[128];
+  std::snprintf(text, sizeof text, "%lld (%04lld-%02lld-%02lld %02lld:%02lld:%02lld UTC)",
+                static_cast<long long>(unixSeconds), static_cast<long long>(year),
+                static_cast<long long>(month), static_cast<long long>(day),
+                static_cast<long long>(second / Hour), static_cast<long long>(second / 60 % 60),
+                static_cast<long long>(second % 60));
+  return text;
 }
 
 // Holds one reading of ours against glibc's at each instant of the zone that UseZone set;
@@ -213,9 +229,6 @@ TEST(ZoneOracle, TzStringsGiveGlibcsOffsetAndDate) {
       "<-01>1<+00>,M3.5.0/-167,M10.5.0/167",        // and the other way round
       "XXX3YYY,J60/2,J300/2",                       // the J form, which skips 29 February
       "XXX3YYY,59/2,300/2",                         // plain days, which count it
-      "XXX3YYY,0/0,365/25",                         // plain days at their ends
-      "XXX3YYY,J1/0,J365/25",                       // J days at their ends
-      "EST5EDT4,0/0,J365/25",                       // DST all year
       "<+0530>-5:30",                               // no DST part, quoted
       "JST-9",                                      // no DST part
       "<-0245>2:45",                                // minutes west
@@ -230,6 +243,40 @@ TEST(ZoneOracle, TzStringsGiveGlibcsOffsetAndDate) {
     UseZone(rule);
     AgreesWithGlibc(
         rule, [&](std::int64_t t) { return ZoneRuleOffset(rule, t); }, true);
+  }
+}
+
+// Daylight time all year, written as the RFC has it: from the first day at 00:00 to the last at
+// 24:00 plus the saving. glibc reckons the rules in the year of the UTC date, so west of UTC,
+// from the UTC new year until the local one, it takes the next year's start, still hours
+// ahead, and shows standard time; the RFC holds, daylight time at every instant. Elsewhere
+// glibc agrees, and so is held to that.
+TEST(ZoneOracle, DaylightTimeAllYearHoldsWhereGlibcReckonsTheUtcYear) {
+  const struct {
+    const char* rule;
+    std::int32_t daylight;
+  } cases[] = {
+      {"XXX3YYY,0/0,365/25", -2 * 3600},       // plain days at their ends
+      {"XXX3YYY,J1/0,J365/25", -2 * 3600},     // J days at their ends
+      {"EST5EDT4,0/0,J365/25", -4 * 3600},     // the RFC's own example
+      {"<-01>1<+00>,0/0,J365/25", 0},
+  };
+  for (const auto& c : cases) {
+    UseZone(c.rule);
+    int glibcDeparts = 0;
+    for (const std::int64_t t : InstantsToCompare()) {
+      EXPECT_EQ(ZoneRuleOffset(c.rule, t), c.daylight) << c.rule << " at " << Shown(t);
+      glibcDeparts += GlibcAt(t).tm_gmtoff != c.daylight ? 1 : 0;
+    }
+    for (const int year : Years) {
+      // The hour after the UTC new year, which is the old year's last hours here.
+      for (std::int64_t t = DaysFromCivil(year, 1, 1) * Day; t < DaysFromCivil(year, 1, 1) * Day + Hour;
+           t += 60) {
+        EXPECT_EQ(ZoneRuleOffset(c.rule, t), c.daylight) << c.rule << " at " << Shown(t);
+      }
+    }
+    // Where glibc's departure shows, which keeps this a departure and not a restatement.
+    EXPECT_GT(glibcDeparts, 0) << c.rule;
   }
 }
 
@@ -317,11 +364,19 @@ TEST(ZoneOracle, TheProgramShowsGlibcsMonthUnderAPinnedClock) {
           const std::tm glibc = GlibcAt(t);
           const std::string expected =
               std::string(MonthNames[glibc.tm_mon]) + " " + std::to_string(glibc.tm_year + 1900);
+          // faketime's "@" clock starts at the second it is given and runs on from the
+          // wrapper's start, so a second before midnight can be midnight by the time the
+          // program reads it; a time without "@" stands still, read in the program's TZ.
+          char frozen[32];
+          std::strftime(frozen, sizeof frozen, "%Y-%m-%d %H:%M:%S", &glibc);
+          std::tm back = glibc;
+          back.tm_isdst = -1;
+          ASSERT_EQ(std::mktime(&back), t) << zone << ": " << frozen << " names another instant";
           // A sanitized program is told not to insist on coming first, since faketime's
           // preload does.
           const std::string command = std::string("ASAN_OPTIONS=verify_asan_link_order=0 TZ='") +
-                                      zone + "' " + FAKETIME_PROGRAM +
-                                      " @" + std::to_string(t) + " " + CALGRID_PROGRAM;
+                                      zone + "' " + FAKETIME_PROGRAM + " -f '" + frozen + "' " +
+                                      CALGRID_PROGRAM;
           std::FILE* run = popen(command.c_str(), "r");
           ASSERT_NE(run, nullptr);
           char line[64] = {};
