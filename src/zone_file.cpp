@@ -1,5 +1,6 @@
 #include "zone_file.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <string_view>
 
@@ -65,9 +66,8 @@ constexpr bool AllAtMost(Bytes image, std::uint64_t offset, std::uint64_t count,
                          unsigned char most) {
   const Bytes bytes =
       image.subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(count));
-  unsigned char largest = 0;
-  for (const unsigned char byte : bytes) largest = byte > largest ? byte : largest;
-  return largest <= most;
+  return std::all_of(bytes.begin(), bytes.end(),
+                     [most](unsigned char byte) { return byte <= most; });
 }
 
 // Whether the tables the offset is read from hold what the header claims of them.

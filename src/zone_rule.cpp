@@ -156,7 +156,8 @@ constexpr std::int64_t DayOfChange(const Change& change, std::int64_t year) {
   // its last.
   const std::int64_t first = DaysFromCivil(year, change.number, 1);
   const std::int32_t firstWeekday = WeekdayOfDay(first) - 1;  // 0 (Sunday)..6
-  std::int64_t day = first + (change.weekday - firstWeekday + 7) % 7 + 7 * (change.week - 1);
+  const std::int32_t daysIn = (change.weekday - firstWeekday + 7) % 7 + 7 * (change.week - 1);
+  std::int64_t day = first + daysIn;
   const std::int32_t length = change.number == 2
                                   ? (IsLeapYear(year) ? 29 : 28)
                                   : MonthLengths[static_cast<std::size_t>(change.number - 1)];

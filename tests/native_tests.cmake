@@ -38,7 +38,12 @@ if(calgrid_tools_found)
   gtest_discover_tests(zone_oracle_tests DISCOVERY_MODE PRE_TEST)
 endif()
 
-add_executable(end_to_end_tests end_to_end_test.cpp)
+add_executable(end_to_end_tests
+  end_to_end/harness.cpp
+  end_to_end/output_test.cpp
+  end_to_end/output_failure_test.cpp
+  end_to_end/today_test.cpp
+  end_to_end/hostile_input_test.cpp)
 target_link_libraries(end_to_end_tests PRIVATE calgrid_warnings GTest::gtest_main util)
 target_compile_definitions(end_to_end_tests PRIVATE
   CALGRID_PROGRAM="$<TARGET_FILE:calgrid>"
