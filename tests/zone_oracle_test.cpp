@@ -13,10 +13,6 @@
 //
 //   CALGRID_ORACLE_ZONES   blank-separated names under the zone directory: only those (the
 //                          share that runs under an emulator)
-#include "calendar.h"
-#include "zone_file.h"
-#include "zone_rule.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -32,6 +28,10 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "calendar.h"
+#include "zone_file.h"
+#include "zone_rule.h"
 
 namespace calgrid {
 namespace {
@@ -104,7 +104,8 @@ std::vector<std::int64_t> InstantsToCompare() {
   }
   std::vector<std::int64_t> instants;
   for (const std::int64_t anchor : anchors) {
-    for (const std::int64_t delta : {-Hour, std::int64_t{-1}, std::int64_t{0}, std::int64_t{1}, Hour}) {
+    for (const std::int64_t delta :
+         {-Hour, std::int64_t{-1}, std::int64_t{0}, std::int64_t{1}, Hour}) {
       instants.push_back(anchor + delta);
     }
   }
@@ -212,32 +213,32 @@ TEST(ZoneOracle, EveryZoneFileGivesGlibcsOffsetAndDate) {
       disagreeing.push_back(name);
     }
   }
-  EXPECT_TRUE(disagreeing.empty()) << disagreeing.size() << " of " << names.size()
-                                   << " zones disagree with glibc";
+  EXPECT_TRUE(disagreeing.empty())
+      << disagreeing.size() << " of " << names.size() << " zones disagree with glibc";
 }
 
 // TZ strings that glibc reads as the RFC does: compared with it at every instant.
 TEST(ZoneOracle, TzStringsGiveGlibcsOffsetAndDate) {
   const char* rules[] = {
-      "EST5EDT,M3.2.0,M11.1.0",                     // the M form, US rules
-      "GMT0BST,M3.5.0/1,M10.5.0",                   // the last week, a time
-      "AEST-10AEDT,M10.1.0,M4.1.0/3",               // southern: DST across the new year
-      "<+1030>-10:30<+11>-11,M10.1.0,M4.1.0",       // quoted names, a half-hour DST
-      "<-03>3<-02>,M3.5.0/-2,M10.5.0/-1",           // negative times
-      "IST-1GMT0,M10.5.0,M3.5.0/1",                 // DST below standard (negative DST)
-      "EST5EDT,M3.2.0/167,M11.1.0/-167",            // the /time extremes
-      "<-01>1<+00>,M3.5.0/-167,M10.5.0/167",        // and the other way round
-      "XXX3YYY,J60/2,J300/2",                       // the J form, which skips 29 February
-      "XXX3YYY,59/2,300/2",                         // plain days, which count it
-      "<+0530>-5:30",                               // no DST part, quoted
-      "JST-9",                                      // no DST part
-      "<-0245>2:45",                                // minutes west
+      "EST5EDT,M3.2.0,M11.1.0",                // the M form, US rules
+      "GMT0BST,M3.5.0/1,M10.5.0",              // the last week, a time
+      "AEST-10AEDT,M10.1.0,M4.1.0/3",          // southern: DST across the new year
+      "<+1030>-10:30<+11>-11,M10.1.0,M4.1.0",  // quoted names, a half-hour DST
+      "<-03>3<-02>,M3.5.0/-2,M10.5.0/-1",      // negative times
+      "IST-1GMT0,M10.5.0,M3.5.0/1",            // DST below standard (negative DST)
+      "EST5EDT,M3.2.0/167,M11.1.0/-167",       // the /time extremes
+      "<-01>1<+00>,M3.5.0/-167,M10.5.0/167",   // and the other way round
+      "XXX3YYY,J60/2,J300/2",                  // the J form, which skips 29 February
+      "XXX3YYY,59/2,300/2",                    // plain days, which count it
+      "<+0530>-5:30",                          // no DST part, quoted
+      "JST-9",                                 // no DST part
+      "<-0245>2:45",                           // minutes west
       "UTC0",
-      "<+14>-14",                                   // the far east
-      "<-12>12",                                    // the far west
+      "<+14>-14",                                               // the far east
+      "<-12>12",                                                // the far west
       "XXX-1:02:03YYY-2:03:04,M3.5.0/1:02:03,M10.5.0/2:03:04",  // seconds everywhere
-      "EST+5EDT,M3.2.0/2,M11.1.0/2",                // an explicit sign
-      "<A-B>-2<C+D>-3,M3.5.0,M10.5.0",              // signs inside quoted names
+      "EST+5EDT,M3.2.0/2,M11.1.0/2",                            // an explicit sign
+      "<A-B>-2<C+D>-3,M3.5.0,M10.5.0",                          // signs inside quoted names
   };
   for (const char* rule : rules) {
     UseZone(rule);
@@ -256,9 +257,9 @@ TEST(ZoneOracle, DaylightTimeAllYearHoldsWhereGlibcReckonsTheUtcYear) {
     const char* rule;
     std::int32_t daylight;
   } cases[] = {
-      {"XXX3YYY,0/0,365/25", -2 * 3600},       // plain days at their ends
-      {"XXX3YYY,J1/0,J365/25", -2 * 3600},     // J days at their ends
-      {"EST5EDT4,0/0,J365/25", -4 * 3600},     // the RFC's own example
+      {"XXX3YYY,0/0,365/25", -2 * 3600},    // plain days at their ends
+      {"XXX3YYY,J1/0,J365/25", -2 * 3600},  // J days at their ends
+      {"EST5EDT4,0/0,J365/25", -4 * 3600},  // the RFC's own example
       {"<-01>1<+00>,0/0,J365/25", 0},
   };
   for (const auto& c : cases) {
@@ -270,8 +271,8 @@ TEST(ZoneOracle, DaylightTimeAllYearHoldsWhereGlibcReckonsTheUtcYear) {
     }
     for (const int year : Years) {
       // The hour after the UTC new year, which is the old year's last hours here.
-      for (std::int64_t t = DaysFromCivil(year, 1, 1) * Day; t < DaysFromCivil(year, 1, 1) * Day + Hour;
-           t += 60) {
+      for (std::int64_t t = DaysFromCivil(year, 1, 1) * Day;
+           t < DaysFromCivil(year, 1, 1) * Day + Hour; t += 60) {
         EXPECT_EQ(ZoneRuleOffset(c.rule, t), c.daylight) << c.rule << " at " << Shown(t);
       }
     }
@@ -324,12 +325,12 @@ TEST(ZoneOracle, TzStringsThatGlibcAcceptsAndTheRfcDoesNot) {
 // Malformed strings that glibc reads as UTC too: ours gives none, which shows the UTC date.
 TEST(ZoneOracle, MalformedTzStringsAreUtcForBoth) {
   const char* rules[] = {
-      "ES5",              // a name of two letters
-      "<A>5",             // a quoted name of one
+      "ES5",   // a name of two letters
+      "<A>5",  // a quoted name of one
       "<AB>5",
-      "<EST5",            // a quote that does not close
-      "EST",              // no offset: glibc looks for a file of that name first
-      "5EST",             // no name
+      "<EST5",  // a quote that does not close
+      "EST",    // no offset: glibc looks for a file of that name first
+      "5EST",   // no name
   };
   for (const char* rule : rules) {
     for (const int year : Years) {
@@ -346,13 +347,14 @@ TEST(ZoneOracle, MalformedTzStringsAreUtcForBoth) {
 // The built program's month under faketime against glibc's at the same instant: TZ naming a
 // zone, and naming its file by path, around each local month end of both years.
 TEST(ZoneOracle, TheProgramShowsGlibcsMonthUnderAPinnedClock) {
-  static const char* const MonthNames[] = {"January", "February", "March",     "April",
-                                           "May",     "June",     "July",      "August",
-                                           "September", "October", "November", "December"};
-  const char* zones[] = {"Europe/London", "America/New_York", "Australia/Lord_Howe",
-                         "Pacific/Chatham", "Asia/Kolkata", "America/St_Johns",
-                         "Pacific/Kiritimati", "Pacific/Pago_Pago", "Africa/Casablanca",
-                         ":/usr/share/zoneinfo/Europe/Dublin"};
+  static const char* const MonthNames[] = {"January",   "February", "March",    "April",
+                                           "May",       "June",     "July",     "August",
+                                           "September", "October",  "November", "December"};
+  const char* zones[] = {"Europe/London",       "America/New_York",
+                         "Australia/Lord_Howe", "Pacific/Chatham",
+                         "Asia/Kolkata",        "America/St_Johns",
+                         "Pacific/Kiritimati",  "Pacific/Pago_Pago",
+                         "Africa/Casablanca",   ":/usr/share/zoneinfo/Europe/Dublin"};
   for (const char* zone : zones) {
     UseZone(zone);
     for (const int year : Years) {
