@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -23,6 +24,7 @@
 #include "host.h"
 #include "terminal_text.h"
 #include "zone_file.h"
+#include "zone_rule.h"
 
 namespace calgrid {
 namespace {
@@ -89,94 +91,103 @@ int WriteAll(int fd, std::string_view bytes) {
   return WriteAll(fd, std::span(&bytes, 1));
 }
 
-// Joins up to three parts into path; false if they do not fit. Unused on a system whose C
-// library's zone rules are not followed here (macOS, the BSDs).
-[[maybe_unused]] bool JoinPath(std::span<char> path, std::string_view a, std::string_view b = {},
-                               std::string_view c = {}) {
-  if (a.size() + b.size() + c.size() >= path.size()) return false;
-  char* end = std::copy(a.begin(), a.end(), path.data());
-  end = std::copy(b.begin(), b.end(), end);
-  end = std::copy(c.begin(), c.end(), end);
-  *end = '\0';
+// The zone: found by one rule set on every C library, read once into memory of the program's
+// own, and turned into an offset here, so that no C library's reader (nor its crashes, nor
+// its differences from one CPU to another) decides the date. The rules, as the manual gives
+// them:
+//   TZ unset or empty         the file /etc/localtime
+//   a leading ':'             dropped; what follows is read by the rules below
+//   starting with '/'         the file at that path
+//   any other                 the file of that name under /usr/share/zoneinfo (TZDIR is not
+//                             read), if the name has no ".." part and is at most NAME_MAX bytes
+//   no file answers           the text as a TZ rule
+// A file "answers" when it opens and is a regular file; from then on it alone decides. A file
+// or rule that is not sound gives the offset 0: the date in UTC.
+constexpr std::string_view DefaultZoneFile = "/etc/localtime";
+constexpr std::string_view ZoneDirectory = "/usr/share/zoneinfo/";
+
+// The largest zone file read: four times tzdata's largest (under 6 KiB). A larger one is not
+// sound. The storage lives as long as the program, untouched where no file fills it, and is no
+// part of the stack.
+constexpr std::size_t MostZoneFileBytes = 24576;
+std::array<unsigned char, MostZoneFileBytes> zoneFileBytes;
+
+// Whether a name under the zone directory stays in it: no part is "..", and it is no longer
+// than one file name may be.
+constexpr bool StaysInZoneDirectory(std::string_view name) {
+  if (name.empty() || name.size() > NAME_MAX) return false;
+  std::size_t start = 0;
+  while (start <= name.size()) {
+    const std::size_t slash = std::min(name.find('/', start), name.size());
+    if (name.substr(start, slash - start) == "..") return false;
+    start = slash + 1;
+  }
   return true;
 }
+static_assert(StaysInZoneDirectory("Europe/London") && StaysInZoneDirectory("..x/y..") &&
+              !StaysInZoneDirectory("../etc/passwd") && !StaysInZoneDirectory("a/../../b") &&
+              !StaysInZoneDirectory("a/.."));
 
-// The zone file at path, if it is one that the C library would read; -1 if none is there.
-// Opened without blocking, so that a FIFO with no writer or a terminal holds nothing up; what
-// is not a regular file is the C library's own business, as is one it cannot map (empty). No
-// O_CLOEXEC: the program starts nothing, and musl would spend an fcntl on it.
-[[maybe_unused]] int OpenZoneFile(const char* path, std::uint64_t& size) {
-  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return -1;
+// What came of looking for a zone file.
+enum class ZoneFile { Absent, Read, Unsound };
+
+// Opens the file at path if it is a regular one, without waiting on a FIFO or a terminal and
+// without making it the controlling terminal, and reads it whole into zoneFileBytes: one open,
+// one fstat, one read. openat, since musl's open spends an fcntl on O_CLOEXEC for kernels
+// that ignore it.
+ZoneFile ReadZoneFile(const char* path, std::size_t& length) {
+  const int fd = openat(AT_FDCWD, path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return ZoneFile::Absent;
   struct stat status {};
-  if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
-    size = static_cast<std::uint64_t>(status.st_size);
-    return fd;
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    close(fd);
+    return ZoneFile::Absent;
+  }
+  ZoneFile result = ZoneFile::Unsound;
+  if (status.st_size > 0 && static_cast<std::uint64_t>(status.st_size) <= MostZoneFileBytes) {
+    // The size when opened: a file that grows meanwhile is read as it was, one that shrinks is
+    // cut short, and its counts then tell.
+    const auto size = static_cast<std::size_t>(status.st_size);
+    length = 0;
+    while (length < size) {
+      const ssize_t got = read(fd, zoneFileBytes.data() + length, size - length);
+      if (got == 0 || (got < 0 && errno != EINTR)) break;
+      if (got > 0) length += static_cast<std::size_t>(got);
+    }
+    result = ZoneFile::Read;
   }
   close(fd);
-  return -1;
+  return result;
 }
 
-// The zone file that the C library will read the local time from, found by that library's
-// own rules, opened; -1 when it reads none. glibc: TZ unset means /etc/localtime, an empty TZ
-// "Universal", a leading ':' is dropped, and a name not starting '/' is looked up under TZDIR
-// (else /usr/share/zoneinfo). musl: TZ unset means /etc/localtime, an empty TZ none, a
-// leading ':' is dropped, a name starting '/' or '.' is a path, and any other of at most
-// NAME_MAX bytes without a '.' is looked for in three directories, the first file there kept.
-int FindZoneFile(std::uint64_t& size) {
-  std::array<char, PATH_MAX> path{};
+// The UTC offset at now in seconds east, by the rules above; 0 where nothing sound answers.
+std::int32_t ZoneOffsetAt(std::int64_t now) {
   const char* zone = std::getenv("TZ");
-#if defined(__GLIBC__)
-  if (zone == nullptr) zone = "/etc/localtime";
-  if (*zone == '\0') zone = "Universal";
+  if (zone == nullptr || *zone == '\0') zone = DefaultZoneFile.data();
   if (*zone == ':') ++zone;
-  if (*zone == '\0') return -1;
-  if (*zone == '/') return OpenZoneFile(zone, size);
-  const char* directory = std::getenv("TZDIR");
-  if (directory == nullptr || *directory == '\0') directory = "/usr/share/zoneinfo";
-  return JoinPath(path, directory, "/", zone) ? OpenZoneFile(path.data(), size) : -1;
-#elif defined(__linux__)
-  if (zone == nullptr) zone = "/etc/localtime";
-  if (*zone == ':') ++zone;
-  if (*zone == '\0') return -1;
-  if (*zone == '/' || *zone == '.') return OpenZoneFile(zone, size);
   const std::string_view name = zone;
-  if (name.size() > NAME_MAX || name.find('.') != std::string_view::npos) return -1;
-  for (const char* directory : {"/usr/share/zoneinfo/", "/share/zoneinfo/", "/etc/zoneinfo/"}) {
-    if (!JoinPath(path, directory, name)) continue;
-    const int fd = OpenZoneFile(path.data(), size);
-    if (fd >= 0 && size > 0) return fd;
-    if (fd >= 0) close(fd);
-  }
-  return -1;
-#else
-  // Another system's C library has rules of its own, and is trusted with its files.
-  static_cast<void>(zone);
-  static_cast<void>(path.size());
-  static_cast<void>(size);
-  return -1;
-#endif
-}
-
-// The largest zone file read; tzdata's largest is under 6 KiB.
-constexpr std::size_t MostZoneFileBytes = 16384;
-
-// Whether the C library would read a zone file that does not hold what its headers claim (or
-// one too large to be checked).
-bool ZoneFileIsUnsound() {
-  std::uint64_t size = 0;
-  const int fd = FindZoneFile(size);
-  if (fd < 0) return false;
-  static std::array<unsigned char, MostZoneFileBytes + 1> bytes;
   std::size_t length = 0;
-  while (length < bytes.size()) {
-    const ssize_t got = read(fd, bytes.data() + length, bytes.size() - length);
-    if (got == 0 || (got < 0 && errno != EINTR)) break;
-    if (got > 0) length += static_cast<std::size_t>(got);
+  ZoneFile file = ZoneFile::Absent;
+  if (name.starts_with('/')) {
+    file = ReadZoneFile(zone, length);
+  } else if (StaysInZoneDirectory(name)) {
+    std::array<char, ZoneDirectory.size() + NAME_MAX + 1> path;  // filled, not cleared
+    char* end = std::copy(ZoneDirectory.begin(), ZoneDirectory.end(), path.data());
+    *std::copy(name.begin(), name.end(), end) = '\0';
+    file = ReadZoneFile(path.data(), length);
   }
-  close(fd);
-  if (length > MostZoneFileBytes) return true;
-  return !ZoneFileOffset(std::span(bytes.data(), length), std::time(nullptr)).has_value();
+  std::optional<std::int32_t> offset;
+  switch (file) {
+    case ZoneFile::Read:
+      offset = ZoneFileOffset(std::span(zoneFileBytes.data(), length), now);
+      break;
+    case ZoneFile::Absent:
+      offset = ZoneRuleOffset(name, now);
+      break;
+    case ZoneFile::Unsound:
+      break;
+  }
+  return offset.value_or(0);
 }
 
 }  // namespace
@@ -193,18 +204,11 @@ CommandFields ReadCommandFields(int argc, const char* const* argv) {
 }
 
 CivilDate ReadLocalDate() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  if (ZoneFileIsUnsound()) {
-    // The C library would trust the file's counts and might read past its end: the date in
-    // UTC, as for any zone that cannot be read.
-    if (gmtime_r(&now, &local) == nullptr) local = std::tm{};
-  } else {
-    // localtime_r need not read TZ (glibc's reads it only once per process): tzset makes it.
-    tzset();
-    if (localtime_r(&now, &local) == nullptr) local = std::tm{};
-  }
-  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+  // The C library gives the clock alone; the zone and the calendar are the program's own.
+  const std::int64_t now = std::time(nullptr);
+  std::int64_t local = 0;
+  if (__builtin_add_overflow(now, ZoneOffsetAt(now), &local)) local = now;
+  return CivilDateAt(local);
 }
 
 std::string_view WriteStandardOutput(std::span<const std::string_view> pieces) {

@@ -166,8 +166,8 @@ TEST(PinnedToday, TheDateIsLocal) {
   const char* instant = "2024-01-31 23:30:00 UTC";
   EXPECT_EQ(RunPinned(instant, "JST-9").out.substr(0, 20), "   February 2024    ");
   EXPECT_EQ(RunPinned(instant, "UTC").out.substr(0, 20), "    January 2024    ");
-  // A zone that cannot be read is what the C library makes of it (UTC for glibc): still a month,
-  // and no message. Nor does an endless file or a directory hold the program up.
+  // A zone that cannot be read is UTC: still a month, and no message. Nor does an endless file
+  // or a directory hold the program up.
   const std::string utc = RunPinned(instant, "UTC").out;
   for (const char* zone : {":/nonexistent/zone", ":/dev/zero", ":/"}) {
     const Outcome unreadable = RunPinned(instant, zone);
@@ -180,7 +180,7 @@ TEST(PinnedToday, TheDateIsLocal) {
 TEST(Today, NoArgumentsShowTheMonthOfTheLocalDate) {
   // Any build, the shipped static one too: the real clock, in zones given by their offset
   // alone (no zone file), from the earliest local time to the latest, and in zone files that
-  // cannot be read, which the C library takes for UTC. The month is read on both sides of the
+  // cannot be read, which are UTC. The month is read on both sides of the
   // run, so one that turns during it is still an answer.
   using namespace std::chrono_literals;
   const struct {
@@ -229,6 +229,15 @@ TEST(TodayZone, AZoneFileIsReadForTheLocalDate) {
       ExpectTodayAt(offset, options);
     }
   }
+  // After the last transition, or with none, the rule line: twelve hours west, where the one
+  // type says forty days east.
+  std::string ruled = FixedZone(FarEast);
+  ruled.replace(ruled.size() - 1, 1, "<-12>12\n");
+  const std::string file = scratch.Write("ruled", ruled);
+  for (const auto& [way, options] : BothWaysToName(file)) {
+    SCOPED_TRACE("the rule line, " + way);
+    ExpectTodayAt(-std::chrono::hours(12), options);
+  }
 }
 
 TEST(TodayZone, AZoneFileThatDoesNotHoldWhatItsHeadersClaimGivesTheDateInUtc) {
@@ -257,79 +266,145 @@ TEST(TodayZone, AZoneFileThatDoesNotHoldWhatItsHeadersClaimGivesTheDateInUtc) {
          f[SecondBlock + 53] = 'X';
        }},
       {"a rule line that never starts", [](std::string& f) { f[f.size() - 2] = 'X'; }},
+      {"no rule line", [](std::string& f) { f.resize(f.size() - 2); }},
+      {"a rule line cut short", [](std::string& f) { f.replace(f.size() - 1, 1, "FAR-9"); }},
+      {"a byte after the rule line", [](std::string& f) { f += 'X'; }},
+      {"a newline after the rule line", [](std::string& f) { f += '\n'; }},
+      {"a rule line with a month out of range",
+       [](std::string& f) { f.replace(f.size() - 1, 1, "FAR-9FAS,M99999999.1.0,M10.1.0\n"); }},
+      {"version 1 named by a NUL, with the later blocks after it",
+       [](std::string& f) { f[4] = f[SecondBlock + 4] = '\0'; }},
+      {"a UT indicator of 2",
+       [](std::string& f) {
+         f.insert(f.size() - 2, 1, '\2');
+         Put32(f, SecondBlock + 20, 1);
+       }},
   };
-  const ScratchDirectory scratch;
+  // Every count of either header one more than its table holds: the UT and standard
+  // indicators', the leap seconds', the transitions', the types', the abbreviations'.
+  const char* const countNames[] = {"UT indicators", "standard indicators",
+                                    "leap seconds",  "transitions",
+                                    "types",         "abbreviation bytes"};
+  std::vector<std::pair<std::string, std::string>> miscounted;
+  for (const std::size_t header : {std::size_t{0}, SecondBlock}) {
+    for (std::size_t count = 0; count < 6; ++count) {
+      std::string bytes = FixedZone(FarEast);
+      const std::size_t at = header + 20 + 4 * count;
+      Put32(bytes, at, static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 3]) + 1));
+      miscounted.emplace_back(std::string(header == 0 ? "first" : "second") + " header: one " +
+                                  countNames[count] + " more",
+                              bytes);
+    }
+  }
   for (const auto& c : cases) {
     std::string bytes = FixedZone(FarEast);
     c.change(bytes);
+    miscounted.emplace_back(c.label, bytes);
+  }
+  // The counts are read alike however the file is named: TZ names those files alone, which
+  // keeps the run short under memcheck.
+  const std::size_t countCases = miscounted.size() - std::size(cases);
+  const ScratchDirectory scratch;
+  for (std::size_t i = 0; i < miscounted.size(); ++i) {
+    const auto& [label, bytes] = miscounted[i];
     const std::string file = scratch.Write("zone", bytes);
     for (const auto& [way, options] : BothWaysToName(file)) {
-      SCOPED_TRACE(std::string(c.label) + ", " + way);
+      if (i < countCases && way != "as TZ") continue;
+      SCOPED_TRACE(label + ", " + way);
       ExpectTodayAt(std::chrono::seconds(0), options);
     }
   }
 }
 
-TEST(TodayZone, EachCLibraryFindsAndOpensTheZoneByItsOwnRules) {
-  // glibc opens the zone as a file of any kind and waits for a FIFO's writer or a stream's
-  // bytes for ever; musl opens it without waiting, takes only a file it can map, and looks a
-  // name up only if it is at most 255 bytes and holds no '.'. The zone files are bound over
-  // the system's for the run, which both C libraries look in; glibc alone looks in TZDIR.
-  const std::string& library = ProgramCLibrary();
-  ASSERT_TRUE(library == "glibc" || library == "musl") << library;
-  const bool glibc = library == "glibc";
+TEST(TodayZone, TheZoneIsFoundByOneRuleSetOnEveryCLibrary) {
+  // The same on glibc and musl, and on every CPU: TZ unset or empty is /etc/localtime; ':' is
+  // dropped; a path is a file; a name is a file under the system's zone directory (never
+  // TZDIR), unless a part of it is ".." or it is longer than a file name may be; a file opens
+  // only if it is a regular one, without waiting; a TZ rule counts only where no file answers,
+  // and a file that answers but is not sound gives UTC. The zone files are bound over the
+  // system's for the run.
+  using std::chrono::seconds;
   const ScratchDirectory scratch;
-  scratch.Write("zones/Far/East", FixedZone(FarEast));
+  const std::string east = scratch.Write("zones/Far/East", FixedZone(FarEast));
+  scratch.Write("zones/Far/East.v2", FixedZone(FarEast));
+  scratch.Write("zones/XXX0", FixedZone(FarEast));  // a name that is also a rule, of UTC
   std::string unsound = FixedZone(FarEast);
   unsound[53] = unsound[SecondBlock + 53] = 'X';  // no NUL after its abbreviation
   scratch.Write("zones/Far/Unsound", unsound);
+  scratch.Write("zones/UTC0", unsound);  // a name that is also a rule, but an unsound file
+  scratch.Write("tzdir/Far/West", FixedZone(FarWest));
   const std::string fifo = scratch.Path() + "/fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
-  const std::optional<std::chrono::seconds> waits = {};
+  const std::string zones = scratch.Path() + "/zones";
   const struct {
     const char* label;
-    std::string zone;
-    Input input;
-    std::optional<std::chrono::seconds> glibc, musl;  // the offset shown, or none: it waits
-    bool inTzdir = false;  // the zones are in TZDIR rather than the system's directory
+    std::optional<std::string> zone;  // none: TZ unset
+    seconds shown;
+    Input input = Input::Null;
+    bool bind = true;  // the zones over the system's directory, or East over /etc/localtime
   } cases[] = {
-      {"a name", "Far/East", Input::Null, FarEast, FarEast},
-      {"a name in TZDIR", "Far/East", Input::Null, FarEast, std::chrono::seconds(0), true},
-      {"an unsound file in TZDIR", "Far/Unsound", Input::Null, std::chrono::seconds(0),
-       std::chrono::seconds(0), true},
-      {"a name with a '.'", "Far/../Far/East", Input::Null, FarEast, std::chrono::seconds(0)},
-      {"a name over 255 bytes", "Far" + std::string(300, '/') + "East", Input::Null, FarEast,
-       std::chrono::seconds(0)},
-      {"a FIFO with no writer", ":" + fifo, Input::Null, waits, std::chrono::seconds(0)},
-      {"/dev/stdin, an idle pipe", "/dev/stdin", Input::IdlePipe, waits, std::chrono::seconds(0)},
-      {"/dev/stdin, the terminal", "/dev/stdin", Input::Terminal, waits, std::chrono::seconds(0)},
+      {"TZ unset", std::nullopt, FarEast},
+      {"TZ empty", "", FarEast},
+      {"TZ a colon alone", ":", seconds(0)},
+      {"a name", "Far/East", FarEast},
+      {"a name after a colon", ":Far/East", FarEast},
+      {"a name with a '.'", "Far/East.v2", FarEast},
+      {"a name with a '..' part", "Far/../Far/East", seconds(0)},
+      {"a name over 255 bytes", "Far" + std::string(300, '/') + "East", seconds(0)},
+      {"a name of 255 bytes", "Far" + std::string(248, '/') + "East", FarEast},
+      {"a name found in TZDIR alone", "Far/West", seconds(0)},
+      {"a directory", "Far", seconds(0)},
+      {"a name that is a file and a rule", "XXX0", FarEast},
+      {"an unsound file whose name is a rule", "UTC0", seconds(0)},
+      {"an unsound file", "Far/Unsound", seconds(0)},
+      {"a path", east, FarEast},
+      {"a path after a colon", ":" + east, FarEast},
+      {"a path to nothing", ":/nonexistent/Far/East", seconds(0)},
+      {"a FIFO with no writer", ":" + fifo, seconds(0)},
+      {"/dev/stdin, an idle pipe", "/dev/stdin", seconds(0), Input::IdlePipe},
+      {"/dev/stdin, the terminal", "/dev/stdin", seconds(0), Input::Terminal},
+      {"a rule where no file answers", "<-12>12", -std::chrono::hours(12), Input::Null, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    const bool byName = c.zone.front() != ':' && c.zone.front() != '/' && !c.inTzdir;
-    if (byName && !CanBindInOwnNamespace()) {
+    if (c.bind && !CanBindInOwnNamespace()) {
       if (std::getenv("CI") != nullptr) ADD_FAILURE() << "no mount namespace of the test's own";
       continue;
     }
-    const Options options{
-        .environment = {"TZ=" + c.zone, "TZDIR=" + (c.inTzdir ? scratch.Path() + "/zones" : "")},
-        .input = c.input,
-        .zoneDirectory = byName ? scratch.Path() + "/zones" : "",
-        .stopIfWaitingToRead = true};
-    const std::optional<std::chrono::seconds> shown = glibc ? c.glibc : c.musl;
-    if (shown.has_value()) {
-      ExpectTodayAt(*shown, options);
+    Options options{.environment = {"TZDIR=" + scratch.Path() + "/tzdir"},
+                    .input = c.input,
+                    .stopIfWaitingToRead = true};
+    if (c.zone.has_value()) {
+      options.environment.push_back("TZ=" + *c.zone);
     } else {
-      const Outcome o = RunWith(Calgrid({}), Stream::File, Stream::File, options);
-      EXPECT_TRUE(o.stoppedWaiting) << "status " << o.exitStatus;
-      EXPECT_EQ(o.out, "");
+      options.unset = {"TZ"};
     }
+    // /etc/localtime is often a link into the zone directory, which a bind over the directory
+    // would hide: the cases that read it leave the directory as it is.
+    if (c.bind && (!c.zone.has_value() || c.zone->empty())) {
+      options.localtime = east;
+    } else if (c.bind) {
+      options.zoneDirectory = zones;
+    }
+    ExpectTodayAt(c.shown, options);
   }
 }
 
+TEST(TodayZone, AZoneFileLargerThanTheProgramReadsGivesTheDateInUtc) {
+  // 24 KiB is the most read; tzdata's largest is under 6 KiB. A transition takes 14 bytes
+  // across the two blocks, which with none take 110.
+  const ScratchDirectory scratch;
+  const std::string largest = scratch.Write("largest", FixedZone(FarEast, 1747));
+  const std::string larger = scratch.Write("larger", FixedZone(FarEast, 1748));
+  ASSERT_LE(std::filesystem::file_size(largest), 24576U);
+  ASSERT_GT(std::filesystem::file_size(larger), 24576U);
+  ExpectTodayAt(FarEast, {.environment = {"TZ=:" + largest}});
+  ExpectTodayAt(std::chrono::seconds(0), {.environment = {"TZ=:" + larger}});
+}
+
 TEST(ShippedZone, AZoneFileThatCannotBeOpenedGivesTheDateInUtc) {
-  // With no descriptor left beside the standard streams, neither the check nor the C library
-  // can open the zone file, a sound one forty days east. A dynamic program's loader needs one
+  // With no descriptor left beside the standard streams, the program cannot open the zone
+  // file, a sound one forty days east. A dynamic program's loader needs one
   // more for the C library, which the zone file would then get.
   if (std::getenv("CALGRID_TEST_WRAPPER") != nullptr) GTEST_SKIP() << "a wrapper needs descriptors";
   if (!ProgramIsStatic()) GTEST_SKIP() << "the program's loader needs a descriptor";
@@ -338,17 +413,15 @@ TEST(ShippedZone, AZoneFileThatCannotBeOpenedGivesTheDateInUtc) {
   ExpectTodayAt(std::chrono::seconds(0), {.environment = {"TZ=:" + file}, .descriptorLimit = 3});
 }
 
-TEST(ShippedZone, AZoneFileThatMuslCannotMapGivesTheDateInUtc) {
-  // musl maps the zone file whole; when the address space has no room left for it, the date
-  // is in UTC. glibc reads it instead, and its dynamic program needs more room to start.
-  if (ProgramCLibrary() != "musl")
-    GTEST_SKIP() << "musl maps the zone file; this is " << ProgramCLibrary();
+TEST(ShippedZone, AZoneFileIsReadIntoTheProgramsOwnMemory) {
+  // The zone file goes into storage the program has from its start: with no room left in the
+  // address space for a mapping, the static program still reads the zone. A dynamic program's
+  // loader needs more room to start.
+  if (!ProgramIsStatic()) GTEST_SKIP() << "a dynamic program needs more room to start";
   if (std::getenv("CALGRID_TEST_WRAPPER") != nullptr) GTEST_SKIP() << "a wrapper needs the room";
   const ScratchDirectory scratch;
   const std::string file = scratch.Write("east", FixedZone(FarEast));
-  ExpectTodayAt(FarEast, {.environment = {"TZ=:" + file}});
-  ExpectTodayAt(std::chrono::seconds(0),
-                {.environment = {"TZ=:" + file}, .addressSpaceLimit = 200 * 1024});
+  ExpectTodayAt(FarEast, {.environment = {"TZ=:" + file}, .addressSpaceLimit = 200 * 1024});
 }
 
 }  // namespace
