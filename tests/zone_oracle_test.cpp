@@ -345,16 +345,17 @@ TEST(ZoneOracle, MalformedTzStringsAreUtcForBoth) {
 
 #if defined(CALGRID_PROGRAM) && defined(FAKETIME_PROGRAM)
 // The built program's month under faketime against glibc's at the same instant: TZ naming a
-// zone, and naming its file by path, around each local month end of both years.
+// zone, naming its file by path, and a TZ string, around local month ends of both years.
 TEST(ZoneOracle, TheProgramShowsGlibcsMonthUnderAPinnedClock) {
   static const char* const MonthNames[] = {"January",   "February", "March",    "April",
                                            "May",       "June",     "July",     "August",
                                            "September", "October",  "November", "December"};
-  const char* zones[] = {"Europe/London",       "America/New_York",
-                         "Australia/Lord_Howe", "Pacific/Chatham",
-                         "Asia/Kolkata",        "America/St_Johns",
-                         "Pacific/Kiritimati",  "Pacific/Pago_Pago",
-                         "Africa/Casablanca",   ":/usr/share/zoneinfo/Europe/Dublin"};
+  const char* zones[] = {"Europe/London",          "America/New_York",
+                         "Australia/Lord_Howe",    "Pacific/Chatham",
+                         "Asia/Kolkata",           "America/St_Johns",
+                         "Pacific/Kiritimati",     "Pacific/Pago_Pago",
+                         "Africa/Casablanca",      ":/usr/share/zoneinfo/Europe/Dublin",
+                         "EST5EDT,M3.2.0,M11.1.0", "<+0530>-5:30"};
   for (const char* zone : zones) {
     UseZone(zone);
     for (const int year : Years) {
