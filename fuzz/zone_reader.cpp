@@ -15,8 +15,9 @@ constexpr std::int64_t Instants[] = {
     INT64_MIN, -(std::int64_t{1} << 40), -2147483649, 0, 1767225600 /* 2026 */, 2147483648,
     3000000000, std::int64_t{1} << 40, INT64_MAX};
 
-// A rule's offsets are at most 24:59:59 either side of UTC.
-constexpr std::int32_t MostRuleOffset = 24 * 3600 + 59 * 60 + 59;
+// A rule's offsets are at most 24:59:59 either side of UTC, and a daylight time left without
+// one is an hour ahead of its standard time.
+constexpr std::int32_t MostRuleOffset = 25 * 3600 + 59 * 60 + 59;
 
 void Check(bool holds) {
   if (!holds) std::abort();

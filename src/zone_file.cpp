@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <numeric>
 #include <string_view>
 
 #include "zone_rule.h"
@@ -66,8 +67,11 @@ constexpr bool AllAtMost(Bytes image, std::uint64_t offset, std::uint64_t count,
                          unsigned char most) {
   const Bytes bytes =
       image.subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(count));
-  return std::all_of(bytes.begin(), bytes.end(),
-                     [most](unsigned char byte) { return byte <= most; });
+  // The largest byte, with no early exit, so that the loop runs many bytes a step.
+  const unsigned char largest =
+      std::accumulate(bytes.begin(), bytes.end(), static_cast<unsigned char>(0),
+                      [](unsigned char a, unsigned char b) { return std::max(a, b); });
+  return largest <= most;
 }
 
 // Whether the tables the offset is read from hold what the header claims of them.
@@ -106,7 +110,7 @@ constexpr std::int32_t TypeOffset(Bytes image, const Block& b, std::uint64_t typ
 
 // The offset of the type that the last transition at or before the instant leads to; the
 // rule's from the last transition on, when there is one; type 0's before the first.
-constexpr std::int32_t OffsetAt(Bytes image, const Block& b, std::string_view rule,
+constexpr std::int32_t OffsetAt(Bytes image, const Block& b, const std::optional<ZoneRule>& rule,
                                 std::int64_t unixSeconds) {
   // Transitions are in ascending order: the first of them after the instant, by halving.
   std::uint64_t low = 0;
@@ -119,10 +123,7 @@ constexpr std::int32_t OffsetAt(Bytes image, const Block& b, std::string_view ru
       high = middle;
     }
   }
-  if (low == b.transitions && !rule.empty()) {
-    // The rule was read when the file was checked.
-    return ZoneRuleOffset(rule, unixSeconds).value_or(0);
-  }
+  if (low == b.transitions && rule) return ZoneRuleOffsetAt(*rule, unixSeconds);
   if (low == 0) return TypeOffset(image, b, 0);
   return TypeOffset(image, b, image[static_cast<std::size_t>(b.typeIndices + low - 1)]);
 }
@@ -138,7 +139,7 @@ std::optional<std::int32_t> ZoneFileOffset(std::span<const unsigned char> image,
   if (!first) return std::nullopt;
   if (version == 0) {
     if (first->end != image.size() || !IsSoundBlock(image, *first)) return std::nullopt;
-    return OffsetAt(image, *first, {}, unixSeconds);
+    return OffsetAt(image, *first, std::nullopt, unixSeconds);
   }
   // From version 2 on the first block is for readers with 32-bit times only: passed over.
   const std::optional<Block> second = ReadBlock(image, first->end, 8);
@@ -150,8 +151,12 @@ std::optional<std::int32_t> ZoneFileOffset(std::span<const unsigned char> image,
   }
   const std::string_view rule(reinterpret_cast<const char*>(image.data()) + ruleStart,
                               image.size() - 1 - ruleStart);
-  if (!rule.empty() && !IsZoneRule(rule)) return std::nullopt;
-  return OffsetAt(image, *second, rule, unixSeconds);
+  std::optional<ZoneRule> read;
+  if (!rule.empty()) {
+    read = ReadZoneRule(rule);
+    if (!read) return std::nullopt;
+  }
+  return OffsetAt(image, *second, read, unixSeconds);
 }
 
 }  // namespace calgrid

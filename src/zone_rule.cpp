@@ -1,6 +1,7 @@
 #include "zone_rule.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 
 #include "calendar.h"
@@ -8,24 +9,9 @@
 namespace calgrid {
 namespace {
 
-// The day a change falls on, in one of the three forms.
-enum class DayForm { Julian, Zero, MonthWeek };
-
-struct Change {
-  DayForm form;
-  std::int32_t number;   // Jn's or n's day; Mm.w.d's month
-  std::int32_t week;     // Mm.w.d: 1..5
-  std::int32_t weekday;  // Mm.w.d: 0 (Sunday)..6
-  std::int32_t seconds;  // the local time of day of the change, -167 h..167 h
-};
-
-struct Rule {
-  std::int32_t standardOffset;  // seconds east
-  bool daylight;
-  std::int32_t daylightOffset;
-  Change start;  // given in standard time
-  Change end;    // given in daylight time
-};
+using Change = ZoneRuleChange;
+using Rule = ZoneRule;
+using DayForm = ChangeDay;
 
 constexpr std::int32_t SecondsPerHour = 3600;
 
@@ -141,12 +127,16 @@ constexpr bool IsLeapYear(std::int64_t year) {
   return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
 }
 
-// The day (from 1970-01-01) of the local date on which the change falls in year.
-constexpr std::int64_t DayOfChange(const Change& change, std::int64_t year) {
-  const std::int64_t january1 = DaysFromCivil(year, 1, 1);
+// Days of a common year before each month.
+constexpr std::array<std::int32_t, MonthsPerYear> DaysBeforeMonth = {0,   31,  59,  90,  120, 151,
+                                                                     181, 212, 243, 273, 304, 334};
+
+// The day (from 1970-01-01) of the local date on which the change falls in the year that
+// starts on the day january1, a leap year or not.
+constexpr std::int64_t DayOfChange(const Change& change, std::int64_t january1, bool leap) {
   switch (change.form) {
     case DayForm::Julian:  // February 29 is never counted: J60 is March 1 in every year
-      return january1 + change.number - 1 + (IsLeapYear(year) && change.number >= 60 ? 1 : 0);
+      return january1 + change.number - 1 + (leap && change.number >= 60 ? 1 : 0);
     case DayForm::Zero:
       return january1 + change.number;
     case DayForm::MonthWeek:
@@ -154,21 +144,63 @@ constexpr std::int64_t DayOfChange(const Change& change, std::int64_t year) {
   }
   // The first such weekday of the month, then w - 1 weeks on; a fifth that the month lacks is
   // its last.
-  const std::int64_t first = DaysFromCivil(year, change.number, 1);
+  const auto month = static_cast<std::size_t>(change.number - 1);
+  const std::int64_t first = january1 + DaysBeforeMonth[month] + (leap && month >= 2 ? 1 : 0);
   const std::int32_t firstWeekday = WeekdayOfDay(first) - 1;  // 0 (Sunday)..6
-  const std::int32_t daysIn = (change.weekday - firstWeekday + 7) % 7 + 7 * (change.week - 1);
-  std::int64_t day = first + daysIn;
-  const std::int32_t length = change.number == 2
-                                  ? (IsLeapYear(year) ? 29 : 28)
-                                  : MonthLengths[static_cast<std::size_t>(change.number - 1)];
-  if (day - first >= length) day -= 7;
-  return day;
+  std::int32_t daysIn = (change.weekday - firstWeekday + 7) % 7 + 7 * (change.week - 1);
+  const std::int32_t length = month == 1 ? (leap ? 29 : 28) : MonthLengths[month];
+  if (daysIn >= length) daysIn -= 7;
+  return first + daysIn;
 }
 
-// The offset at the instant: the last change at or before it says which time holds. The
-// changes of the year before and after are counted too, since a change's time of day (up to
-// 167 hours) and the offset can carry it into a neighbouring year. At one instant a start
-// wins over an end, which is how a daylight time all year ends one year as the next starts.
+// A change as an instant in UTC, and which time it starts.
+struct Moment {
+  std::int64_t at;
+  bool startsDaylight;
+};
+
+// The changes of the year before, the year and the year after: a change's time of day (up to
+// 167 hours) and the offset can carry it into a neighbouring year.
+constexpr std::array<Moment, 6> ChangesAround(const Rule& rule, std::int64_t year) {
+  std::array<Moment, 6> changes{};
+  bool leap = IsLeapYear(year - 1);
+  std::int64_t january1 = DaysFromCivil(year - 1, 1, 1);
+  std::size_t next = 0;
+  for (std::int64_t y = year - 1; y <= year + 1; ++y) {
+    // The start is given in standard time, the end in daylight time.
+    changes[next++] = {DayOfChange(rule.start, january1, leap) * SecondsPerDay +
+                           rule.start.seconds - rule.standardOffset,
+                       true};
+    changes[next++] = {DayOfChange(rule.end, january1, leap) * SecondsPerDay + rule.end.seconds -
+                           rule.daylightOffset,
+                       false};
+    january1 += leap ? 366 : 365;
+    leap = IsLeapYear(y + 1);
+  }
+  return changes;
+}
+
+// Whether daylight time holds at t: the last change at or before it says, and before every
+// change the other time than the first one's. At one instant a start wins over an end, which
+// is how a daylight time all year ends one year as the next starts.
+constexpr bool InDaylight(const std::array<Moment, 6>& changes, std::int64_t t) {
+  const Moment* latest = nullptr;
+  const Moment* earliest = nullptr;
+  for (const Moment& change : changes) {
+    if (change.at <= t) {
+      if (latest == nullptr || change.at > latest->at ||
+          (change.at == latest->at && change.startsDaylight)) {
+        latest = &change;
+      }
+    } else if (earliest == nullptr || change.at < earliest->at ||
+               (change.at == earliest->at && !change.startsDaylight)) {
+      earliest = &change;
+    }
+  }
+  if (latest != nullptr) return latest->startsDaylight;
+  return earliest != nullptr && !earliest->startsDaylight;
+}
+
 constexpr std::int32_t OffsetAt(const Rule& rule, std::int64_t unixSeconds) {
   if (!rule.daylight) return rule.standardOffset;
   // Far enough from the ends of 64 bits that a neighbouring year's changes still fit them; the
@@ -176,37 +208,18 @@ constexpr std::int32_t OffsetAt(const Rule& rule, std::int64_t unixSeconds) {
   constexpr std::int64_t Limit = std::int64_t{1} << 60;
   const std::int64_t t = std::clamp(unixSeconds, -Limit, Limit);
   const std::int64_t year = CivilFromDays(FloorDivide(t, SecondsPerDay)).year;
-  bool found = false;
-  std::int64_t latest = 0;
-  bool inDaylight = false;
-  bool firstLaterIsStart = false;  // of the change nearest after t, when none is before it
-  std::int64_t earliestLater = 0;
-  bool anyLater = false;
-  for (std::int64_t y = year - 1; y <= year + 1; ++y) {
-    for (const bool isStart : {true, false}) {
-      const Change& change = isStart ? rule.start : rule.end;
-      const std::int32_t offsetBefore = isStart ? rule.standardOffset : rule.daylightOffset;
-      const std::int64_t at =
-          DayOfChange(change, y) * SecondsPerDay + change.seconds - offsetBefore;
-      if (at <= t) {
-        if (!found || at > latest || (at == latest && isStart)) {
-          latest = at;
-          inDaylight = isStart;
-        }
-        found = true;
-      } else if (!anyLater || at < earliestLater || (at == earliestLater && !isStart)) {
-        earliestLater = at;
-        firstLaterIsStart = isStart;
-        anyLater = true;
-      }
-    }
-  }
-  // Before the nearest change the other time holds.
-  const bool daylight = found ? inDaylight : !firstLaterIsStart;
-  return daylight ? rule.daylightOffset : rule.standardOffset;
+  return InDaylight(ChangesAround(rule, year), t) ? rule.daylightOffset : rule.standardOffset;
 }
 
 }  // namespace
+
+std::optional<ZoneRule> ReadZoneRule(std::string_view rule) {
+  return ReadRule(rule);
+}
+
+std::int32_t ZoneRuleOffsetAt(const ZoneRule& rule, std::int64_t unixSeconds) {
+  return OffsetAt(rule, unixSeconds);
+}
 
 std::optional<std::int32_t> ZoneRuleOffset(std::string_view rule, std::int64_t unixSeconds) {
   const std::optional<Rule> read = ReadRule(rule);

@@ -25,4 +25,24 @@ std::optional<std::int32_t> ZoneRuleOffset(std::string_view rule, std::int64_t u
 // Whether the text is a rule ZoneRuleOffset reads, without reckoning an offset.
 bool IsZoneRule(std::string_view rule);
 
+// A rule read once and reckoned at many instants, or at one after a check (a zone file's rule
+// line): ZoneRuleOffset(text, t) == ZoneRuleOffsetAt(*ReadZoneRule(text), t).
+enum class ChangeDay { Julian, Zero, MonthWeek };  // Jn, n, Mm.w.d
+struct ZoneRuleChange {
+  ChangeDay form;
+  std::int32_t number;   // Jn's or n's day; Mm.w.d's month
+  std::int32_t week;     // Mm.w.d: 1..5
+  std::int32_t weekday;  // Mm.w.d: 0 (Sunday)..6
+  std::int32_t seconds;  // the local time of day of the change, -167 h..167 h
+};
+struct ZoneRule {
+  std::int32_t standardOffset;  // seconds east
+  bool daylight;
+  std::int32_t daylightOffset;
+  ZoneRuleChange start;  // given in standard time
+  ZoneRuleChange end;    // given in daylight time
+};
+std::optional<ZoneRule> ReadZoneRule(std::string_view rule);
+std::int32_t ZoneRuleOffsetAt(const ZoneRule& rule, std::int64_t unixSeconds);
+
 }  // namespace calgrid
