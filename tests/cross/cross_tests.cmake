@@ -1,4 +1,5 @@
-# A build for another CPU, proved through its emulator: the unit tests; the native end-to-end
+# A build for another CPU, proved through its emulator: the unit tests; a share of the zone
+# reader against that CPU's glibc; the native end-to-end
 # harness started against this program through the emulator; every year view and a spread of
 # month views against the native program's bytes; today's month from clocks past 2038; and the
 # layout that `cmake --install` gives. Everything the emulator starts is linked statically, so
