@@ -1,9 +1,8 @@
 # A build for another CPU, proved through its emulator: the unit tests; a share of the zone
-# reader against that CPU's glibc; the native end-to-end
-# harness started against this program through the emulator; every year view and a spread of
-# month views against the native program's bytes; today's month from clocks past 2038; and the
-# layout that `cmake --install` gives. Everything the emulator starts is linked statically, so
-# it needs no sysroot.
+# reader against that CPU's glibc; the native end-to-end harness started against this program
+# through the emulator; every year view and a spread of month views against the native
+# program's bytes; today's month from clocks past 2038; and the layout that `cmake --install`
+# gives. Everything the emulator starts is linked statically, so it needs no sysroot.
 add_test(NAME cross.install
          COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/cross/check-install" "${CMAKE_COMMAND}"
                  "${PROJECT_BINARY_DIR}" "${CALGRID_DEBIAN_ARCHITECTURE}")
