@@ -74,6 +74,7 @@ TEST(ZoneRule, GivesTheOffsetOfTheTimeInForceAtEachInstant) {
       {"XXX0YYY,J60,J300", At(2024y / 3 / 1, 2h) - 1, 0},
       {"XXX0YYY,J60,J300", At(2024y / 3 / 1, 2h), Hour},
       {"XXX0YYY,J60,J300", At(2023y / 3 / 1, 2h), Hour},
+      {"XXX0YYY,J59,J300", At(2024y / 2 / 28, 2h), Hour},  // February 28, a leap year or not
       {"XXX0YYY,59,300", At(2024y / 2 / 29, 2h) - 1, 0},
       {"XXX0YYY,59,300", At(2024y / 2 / 29, 2h), Hour},
       {"XXX0YYY,59,300", At(2023y / 3 / 1, 2h) - 1, 0},

@@ -177,6 +177,34 @@ TEST(PinnedToday, TheDateIsLocal) {
   }
 }
 
+TEST(PinnedToday, AFileThatAnswersIsNeverTakenForARule) {
+  // At 23:30 UTC on 31 January the rule JST-9 is already in February. A file of that name,
+  // sound, is read instead of the rule; one that is not sound gives UTC, never the rule; what
+  // is not a regular file does not answer.
+  if (!CanBindInOwnNamespace()) {
+    if (std::getenv("CI") != nullptr) ADD_FAILURE() << "no mount namespace of the test's own";
+    GTEST_SKIP() << "no mount namespace of the test's own";
+  }
+  const ScratchDirectory scratch;
+  std::string unsound = FixedZone(std::chrono::seconds(0));
+  unsound.back() = 'X';  // no newline to end the rule line
+  scratch.Write("unsound/JST-9", unsound);
+  scratch.Write("sound/JST-9", FixedZone(FarWest));
+  std::filesystem::create_directories(scratch.Path() + "/directory/JST-9");
+  const auto run = [&](const char* zones) {
+    std::vector<std::string> command = Calgrid({});
+    command.insert(command.begin(), {FAKETIME_PROGRAM, "2024-01-31 23:30:00 UTC"});
+    return RunWith(command, Stream::File, Stream::File,
+                   {.environment = {"TZ=JST-9", "ASAN_OPTIONS=verify_asan_link_order=0"},
+                    .zoneDirectory = scratch.Path() + "/" + zones})
+        .out.substr(0, 20);
+  };
+  EXPECT_EQ(run("unsound"), "    January 2024    ");
+  EXPECT_EQ(run("sound"), "   December 2023    ");
+  // A directory of that name is no file: the rule.
+  EXPECT_EQ(run("directory"), "   February 2024    ");
+}
+
 TEST(Today, NoArgumentsShowTheMonthOfTheLocalDate) {
   // Any build, the shipped static one too: the real clock, in zones given by their offset
   // alone (no zone file), from the earliest local time to the latest, and in zone files that
@@ -350,7 +378,7 @@ TEST(TodayZone, TheZoneIsFoundByOneRuleSetOnEveryCLibrary) {
       {"a name after a colon", ":Far/East", FarEast},
       {"a name with a '.'", "Far/East.v2", FarEast},
       {"a name with a '..' part", "Far/../Far/East", seconds(0)},
-      {"a name over 255 bytes", "Far" + std::string(300, '/') + "East", seconds(0)},
+      {"a name of 256 bytes", "Far" + std::string(249, '/') + "East", seconds(0)},
       {"a name of 255 bytes", "Far" + std::string(248, '/') + "East", FarEast},
       {"a name found in TZDIR alone", "Far/West", seconds(0)},
       {"a directory", "Far", seconds(0)},
