@@ -77,8 +77,9 @@ constexpr bool AllAtMost(Bytes image, std::uint64_t offset, std::uint64_t count,
 // Whether the tables the offset is read from hold what the header claims of them.
 constexpr bool IsSoundBlock(Bytes image, const Block& b) {
   // A zone has a type, every type an abbreviation; indicators are one a type or none at all.
-  // Leap seconds would count a clock that is not the system's.
-  if (b.types == 0 || b.abbreviationBytes == 0 || b.leaps != 0) return false;
+  // Leap seconds (the right/ zones) are passed over: they change the clock's count, not the
+  // offset, which is the type's, as glibc's tm_gmtoff gives it.
+  if (b.types == 0 || b.abbreviationBytes == 0) return false;
   if ((b.utIndicators != 0 && b.utIndicators != b.types) ||
       (b.standardIndicators != 0 && b.standardIndicators != b.types)) {
     return false;

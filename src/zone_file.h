@@ -17,8 +17,8 @@ namespace calgrid {
 // it; the tables read (version 1's in a version 1 file, else version 2's) have a type at
 // least, each type an abbreviation that starts in the table and ends with a NUL there, an
 // offset other than -2^31 and a daylight flag of 0 or 1, UT and standard indicators of 0 or 1,
-// as many as the types or none, and no leap seconds (whose clock is not the one a system
-// keeps); every transition names a type there; and, from version 2 on, the tables are followed
+// as many as the types or none (leap seconds are passed over: they change the clock's count,
+// not the offset); every transition names a type there; and, from version 2 on, the tables are followed
 // by a newline, a rule that ZoneRuleOffset reads or none, and a newline that ends the file. A
 // version 1 file ends with its tables. Before the first transition type 0 holds; from the last
 // on the rule, or with no rule the last transition's type.

@@ -153,52 +153,43 @@ constexpr std::int64_t DayOfChange(const Change& change, std::int64_t january1, 
   return first + daysIn;
 }
 
-// A change as an instant in UTC, and which time it starts.
-struct Moment {
-  std::int64_t at;
-  bool startsDaylight;
+// A year's start and end of daylight time as instants in UTC. The start is given in standard
+// time, the end in daylight time.
+struct YearChanges {
+  std::int64_t start;
+  std::int64_t end;
 };
 
 // The changes of the year before, the year and the year after: a change's time of day (up to
-// 167 hours) and the offset can carry it into a neighbouring year.
-constexpr std::array<Moment, 6> ChangesAround(const Rule& rule, std::int64_t year) {
-  std::array<Moment, 6> changes{};
+// 167 hours), its day (n = 365 is the next year's first in a common year) and the offset can
+// carry it into a neighbouring year.
+constexpr std::array<YearChanges, 3> ChangesAround(const Rule& rule, std::int64_t year) {
+  std::array<YearChanges, 3> changes{};
   bool leap = IsLeapYear(year - 1);
   std::int64_t january1 = DaysFromCivil(year - 1, 1, 1);
-  std::size_t next = 0;
-  for (std::int64_t y = year - 1; y <= year + 1; ++y) {
-    // The start is given in standard time, the end in daylight time.
-    changes[next++] = {DayOfChange(rule.start, january1, leap) * SecondsPerDay +
-                           rule.start.seconds - rule.standardOffset,
-                       true};
-    changes[next++] = {DayOfChange(rule.end, january1, leap) * SecondsPerDay + rule.end.seconds -
-                           rule.daylightOffset,
-                       false};
+  for (std::size_t i = 0; i < changes.size(); ++i) {
+    changes[i] = {DayOfChange(rule.start, january1, leap) * SecondsPerDay + rule.start.seconds -
+                      rule.standardOffset,
+                  DayOfChange(rule.end, january1, leap) * SecondsPerDay + rule.end.seconds -
+                      rule.daylightOffset};
     january1 += leap ? 366 : 365;
-    leap = IsLeapYear(y + 1);
+    leap = IsLeapYear(year + static_cast<std::int64_t>(i));
   }
   return changes;
 }
 
-// Whether daylight time holds at t: the last change at or before it says, and before every
-// change the other time than the first one's. At one instant a start wins over an end, which
-// is how a daylight time all year ends one year as the next starts.
-constexpr bool InDaylight(const std::array<Moment, 6>& changes, std::int64_t t) {
-  const Moment* latest = nullptr;
-  const Moment* earliest = nullptr;
-  for (const Moment& change : changes) {
-    if (change.at <= t) {
-      if (latest == nullptr || change.at > latest->at ||
-          (change.at == latest->at && change.startsDaylight)) {
-        latest = &change;
-      }
-    } else if (earliest == nullptr || change.at < earliest->at ||
-               (change.at == earliest->at && !change.startsDaylight)) {
-      earliest = &change;
-    }
+// Whether daylight time holds at t. Where the year's daylight time starts before it ends (the
+// north), it holds from each year's start to that year's end; elsewhere standard time holds
+// from each year's end to that year's start. Each year's span counts, the neighbours' too, so
+// that a span that reaches into the next year (daylight time all year, from January 1 at 00:00
+// to December 31 at 24:00 and the saving) holds there as well.
+constexpr bool InDaylight(const std::array<YearChanges, 3>& changes, std::int64_t t) {
+  const bool north = changes[1].start < changes[1].end;
+  for (const YearChanges& year : changes) {
+    if (north && year.start <= t && t < year.end) return true;
+    if (!north && year.end <= t && t < year.start) return false;
   }
-  if (latest != nullptr) return latest->startsDaylight;
-  return earliest != nullptr && !earliest->startsDaylight;
+  return !north;
 }
 
 constexpr std::int32_t OffsetAt(const Rule& rule, std::int64_t unixSeconds) {

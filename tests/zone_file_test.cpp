@@ -163,6 +163,14 @@ TEST(ZoneFile, GivesTheOffsetOfTheTypeInForceAtEachInstant) {
        1000000000, Jdt},
       {"a rule with daylight time", Image('2', Zone(), "\nJST-9JDT,M5.1.0,M9.1.0\n"),
        At(2070y / 7 / 1), Jdt},
+      {"leap seconds passed over",
+       Image('2',
+             [] {
+               Tables t = Zone();
+               t.leaps = {78796800, 94694401};
+               return t;
+             }()),
+       1000000000, Jdt},
       {"a west offset",
        Image(
            '2',
@@ -266,7 +274,6 @@ TEST(ZoneFile, AFileThatBreaksTheFormatHasNoOffset) {
        Image('2', changed([](Tables& t) { t.utIndicators.pop_back(); }))},
       {"more UT indicators than types",
        Image('2', changed([](Tables& t) { t.utIndicators += '\0'; }))},
-      {"a leap second", Image('2', changed([](Tables& t) { t.leaps = {78796800}; }))},
       {"no rule line", Image('2', Zone(), "")},
       {"a rule line of a newline alone", Image('2', Zone(), "\n")},
       {"a rule line without its first newline", Image('2', Zone(), "<+08>-8\n")},
@@ -311,8 +318,8 @@ std::string ReadFile(const std::filesystem::path& path) {
   return {std::istreambuf_iterator<char>(file), {}};
 }
 
-// tzdata, where the system has it: every file reads, leap seconds' ("right/") aside, and a
-// few zones give the offsets their laws set.
+// tzdata, where the system has it: every file reads, and a few zones give the offsets their
+// laws set, with leap seconds ("right/") as without.
 TEST(ZoneFile, EveryZoneFileOfTheSystemReads) {
   const std::filesystem::path tree = "/usr/share/zoneinfo";
   std::error_code error;
@@ -322,8 +329,7 @@ TEST(ZoneFile, EveryZoneFileOfTheSystemReads) {
     if (!entry.is_regular_file()) continue;
     const std::string image = ReadFile(entry.path());
     if (image.compare(0, 4, "TZif") != 0) continue;
-    const bool leapSeconds = entry.path().string().find("/right/") != std::string::npos;
-    EXPECT_EQ(OffsetIn(image, At(2026y / 1 / 1)).has_value(), !leapSeconds) << entry.path();
+    EXPECT_TRUE(OffsetIn(image, At(2026y / 1 / 1)).has_value()) << entry.path();
     ++read;
   }
   EXPECT_GT(read, 300);
@@ -349,6 +355,8 @@ TEST(ZoneFile, EveryZoneFileOfTheSystemReads) {
       {"Etc/GMT+12", At(2026y / 1 / 1), -43200},
       {"UTC", At(2026y / 1 / 1), 0},
       {"Europe/London", At(1840y / 1 / 1), -75},  // local mean time, before the first change
+      {"right/Europe/London", At(2026y / 3 / 29, 1h + 27s), 3600},
+      {"right/Asia/Tokyo", At(2026y / 1 / 1), 32400},
   };
   for (const auto& k : known) {
     EXPECT_EQ(OffsetIn(ReadFile(tree / k.zone), k.at), k.offset) << k.zone << " at " << k.at;

@@ -96,6 +96,14 @@ TEST(ZoneRule, GivesTheOffsetOfTheTimeInForceAtEachInstant) {
       {"EST5EDT4,0/0,J365/25", At(2026y / 7 / 1), -4 * Hour},
       {"EST5EDT4,0/0,J365/25", At(2026y / 12 / 31, 23h + 59min + 59s), -4 * Hour},
       {"EST5EDT4,0/0,J365/25", At(2027y / 1 / 1, 4h + 59min + 59s), -4 * Hour},
+      // glibc reckons a span by the UTC year alone, and so shows standard time there from
+      // 00:00 to 05:00 UTC each January 1; the RFC's daylight time all year holds.
+      {"EST5EDT4,0/0,J365/25", At(2026y / 1 / 1, 2h), -4 * Hour},
+      // In a common year day 365 is the next January 1: a span of more than a year, which
+      // holds all year as well (the year before's span reaches past this one's start).
+      {"XXX3YYY,0/0,365/25", At(2026y / 2 / 1, 2h), -2 * Hour},
+      {"XXX3YYY,0/0,365/25", At(2026y / 1 / 2, 2h), -2 * Hour},
+      {"XXX3YYY,0/0,365/25", At(2025y / 1 / 1, 3h), -2 * Hour},
       // A daylight offset of its own, the changes at 02:00 and 03:00 standard and daylight.
       {"NZST-12NZDT-13,M9.5.0,M4.1.0/3", At(2026y / 1 / 1), 13 * Hour},
       {"NZST-12NZDT-13,M9.5.0,M4.1.0/3", At(2026y / 7 / 1), 12 * Hour},
