@@ -24,6 +24,20 @@ calgrid_tests_need("Pinned*" FAKETIME_PROGRAM faketime)
 if(NOT calgrid_tools_found)
   set(end_to_end_filter TEST_FILTER "-ShippedZone.*:Pinned*")
 endif()
+# The zone reader against glibc's own reading: every zone file of tzdata and a table of TZ
+# strings in process, and the built program's month under faketime. 64-bit times, so that a
+# 32-bit glibc reaches 2040 too.
+add_executable(zone_oracle_tests zone_oracle_test.cpp)
+target_link_libraries(zone_oracle_tests PRIVATE calgrid_tests_core GTest::gtest_main)
+target_compile_definitions(zone_oracle_tests PRIVATE _FILE_OFFSET_BITS=64 _TIME_BITS=64
+  CALGRID_PROGRAM="$<TARGET_FILE:calgrid>" FAKETIME_PROGRAM="${FAKETIME_PROGRAM}")
+add_dependencies(zone_oracle_tests calgrid)
+calgrid_tests_need("ZoneOracle.*" CALGRID_ZONEINFO_DIRECTORY "tzdata (/usr/share/zoneinfo)"
+                   FAKETIME_PROGRAM faketime)
+if(calgrid_tools_found)
+  gtest_discover_tests(zone_oracle_tests DISCOVERY_MODE PRE_TEST)
+endif()
+
 add_executable(end_to_end_tests
   end_to_end/harness.cpp
   end_to_end/output_test.cpp

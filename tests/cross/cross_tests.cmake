@@ -1,11 +1,28 @@
-# A build for another CPU, proved through its emulator: the unit tests; the native end-to-end
-# harness started against this program through the emulator; every year view and a spread of
-# month views against the native program's bytes; today's month from clocks past 2038; and the
-# layout that `cmake --install` gives. Everything the emulator starts is linked statically, so
-# it needs no sysroot.
+# A build for another CPU, proved through its emulator: the unit tests; a share of the zone
+# reader against that CPU's glibc; the native end-to-end harness started against this program
+# through the emulator; every year view and a spread of month views against the native
+# program's bytes; today's month from clocks past 2038; and the layout that `cmake --install`
+# gives. Everything the emulator starts is linked statically, so it needs no sysroot.
 add_test(NAME cross.install
          COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/cross/check-install" "${CMAKE_COMMAND}"
                  "${PROJECT_BINARY_DIR}" "${CALGRID_DEBIAN_ARCHITECTURE}")
+
+# The zone reader against glibc's localtime_r for this CPU (tests/zone_oracle_test.cpp), in the
+# trees that build GoogleTest programs; 64-bit times, so that a 32-bit glibc reaches 2040 too.
+if(googletest_programs)
+  add_executable(zone_oracle_tests "${PROJECT_SOURCE_DIR}/tests/zone_oracle_test.cpp")
+  target_link_libraries(zone_oracle_tests PRIVATE calgrid_tests_core GTest::gtest_main)
+  target_compile_definitions(zone_oracle_tests PRIVATE _FILE_OFFSET_BITS=64 _TIME_BITS=64)
+endif()
+# The share of the comparison that runs under the emulator, a dozen zones of the kinds that
+# differ (the whole of tzdata would take minutes there): both hemispheres, DST of half an hour
+# (Lord Howe) and below standard time (Dublin), a 45-minute offset, rule times past 24 h
+# (Santiago) and below 0 (Nuuk), transitions written out far past 2037 (Casablanca), leap
+# seconds (right/), no DST at all; and the whole table of TZ strings.
+set(oracle_zones Europe/London America/New_York Australia/Lord_Howe Pacific/Chatham Europe/Dublin
+                 Africa/Casablanca America/Santiago Antarctica/Troll Asia/Kolkata right/Europe/Berlin
+                 America/Nuuk Asia/Tokyo)
+list(JOIN oracle_zones " " oracle_zones)
 
 # Everything else runs the program, and so needs the emulator.
 calgrid_tests_need("unit_tests, host_tests, cross.*" CALGRID_QEMU_STATIC
@@ -40,9 +57,12 @@ if(CALGRID_C_LIBRARY STREQUAL "musl")
                "-DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}" "-DCALGRID_WERROR=${CALGRID_WERROR}"
                "-DCALGRID_GTEST_FROM_SOURCE=${CALGRID_GTEST_FROM_SOURCE}"
     BUILD_COMMAND "${CMAKE_COMMAND}" --build "${glibc_tree}" --target unit_tests host_tests
+                                                                zone_oracle_tests
     BUILD_ALWAYS TRUE
     INSTALL_COMMAND ""
-    BUILD_BYPRODUCTS "${glibc_tree}/tests/unit_tests" "${glibc_tree}/tests/host_tests")
+    BUILD_BYPRODUCTS "${glibc_tree}/tests/unit_tests" "${glibc_tree}/tests/host_tests"
+                     "${glibc_tree}/tests/zone_oracle_tests")
+  add_test(NAME cross.zone_oracle COMMAND "${CALGRID_QEMU_STATIC}" "${glibc_tree}/tests/zone_oracle_tests")
   foreach(tests IN ITEMS unit_tests host_tests)
     add_test(NAME cross.${tests} COMMAND "${CALGRID_QEMU_STATIC}" "${glibc_tree}/tests/${tests}")
     if(unit_test_properties)
@@ -50,6 +70,8 @@ if(CALGRID_C_LIBRARY STREQUAL "musl")
     endif()
   endforeach()
 else()
+  target_link_options(zone_oracle_tests PRIVATE -static)
+  add_test(NAME cross.zone_oracle COMMAND "${CALGRID_QEMU_STATIC}" "$<TARGET_FILE:zone_oracle_tests>")
   foreach(tests IN ITEMS unit_tests host_tests)
     target_link_options(${tests} PRIVATE -static)
     if(unit_test_properties)
@@ -60,6 +82,8 @@ else()
     endif()
   endforeach()
 endif()
+
+set_tests_properties(cross.zone_oracle PROPERTIES ENVIRONMENT "CALGRID_ORACLE_ZONES=${oracle_zones}")
 
 # The native builds that the cross program is held against: the release program's bytes, and
 # the test build's end-to-end harness (the release and test presets).
