@@ -31,7 +31,10 @@ target_compile_definitions(end_to_end_tests PRIVATE
   CALGRID_PROGRAM_SANITIZED=$<BOOL:${CALGRID_SANITIZE_PROGRAM}>
   FAKETIME_PROGRAM="${FAKETIME_PROGRAM}")
 add_dependencies(end_to_end_tests calgrid c_library_reason)
-gtest_discover_tests(end_to_end_tests ${end_to_end_filter} DISCOVERY_MODE PRE_TEST)
+# Every end-to-end case, its memcheck.* and shipped.* copies too, carries the label end_to_end:
+# CI runs them alone once more under a small stack, which only they can meet.
+gtest_discover_tests(end_to_end_tests ${end_to_end_filter} DISCOVERY_MODE PRE_TEST
+                     PROPERTIES LABELS end_to_end)
 
 # The program needs the C library and nothing else, however it is linked: no C++ runtime. The
 # sanitized program alone needs the sanitizers' runtimes.
@@ -97,7 +100,7 @@ if(CALGRID_MEMCHECK)
       TEST_PREFIX memcheck.
       ${end_to_end_filter}
       DISCOVERY_MODE PRE_TEST
-      PROPERTIES ENVIRONMENT "CALGRID_TEST_WRAPPER=${memcheck}")
+      PROPERTIES ENVIRONMENT "CALGRID_TEST_WRAPPER=${memcheck}" LABELS end_to_end)
   endif()
 endif()
 
@@ -184,5 +187,6 @@ if(CALGRID_TEST_SHIPPED)
     DISCOVERY_MODE PRE_TEST
     PROPERTIES
       ENVIRONMENT "CALGRID_TEST_PROGRAM=${CALGRID_REFERENCE_PROGRAM}"
-      FIXTURES_REQUIRED shipped)
+      FIXTURES_REQUIRED shipped
+      LABELS end_to_end)
 endif()
