@@ -127,8 +127,8 @@ if(calgrid_tools_found)
 endif()
 # The screenshot needs the X server, the terminal, ImageMagick's screenshot tool and the font
 # the terminal is set to draw with; without that font no glyph is drawn, and no red either.
-# The presets leave it out, since these are a desktop's packages; CI takes the screenshot
-# of the shipped program in a step of its own.
+# The presets leave it out, since these are a desktop's packages; CI's vte step turns it on in
+# the test tree, where it is taken of the program that ships too (shipped.terminal.screen_in_vte).
 option(CALGRID_TEST_VTE "Run the program in lxterminal (VTE) under Xvfb and read the screenshot" ON)
 if(CALGRID_TEST_VTE)
   find_program(XVFB_PROGRAM Xvfb)
@@ -150,6 +150,7 @@ if(CALGRID_TEST_VTE)
     add_test(NAME terminal.screen_in_vte
              COMMAND "${CALGRID_PYTHON}" "${CMAKE_CURRENT_SOURCE_DIR}/terminal/vte-screenshot"
                      "$<TARGET_FILE:calgrid>" "${CMAKE_CURRENT_BINARY_DIR}/vte-screenshot.png")
+    set(calgrid_screenshot_tests ON)
   endif()
 endif()
 
@@ -181,6 +182,14 @@ if(CALGRID_TEST_SHIPPED)
                    "$<TARGET_FILE:c_library_reason>")
   set_tests_properties(shipped.c_library_of_a_glibc_program PROPERTIES
                        PASS_REGULAR_EXPRESSION "^glibc\n$")
+  # Its C library's own wide-character tables decide what reaches the terminal, so the
+  # screenshot is taken of it as well.
+  if(calgrid_screenshot_tests)
+    add_test(NAME shipped.terminal.screen_in_vte
+             COMMAND "${CALGRID_PYTHON}" "${CMAKE_CURRENT_SOURCE_DIR}/terminal/vte-screenshot"
+                     "${CALGRID_REFERENCE_PROGRAM}" "${CMAKE_CURRENT_BINARY_DIR}/vte-screenshot-shipped.png")
+    set_tests_properties(shipped.terminal.screen_in_vte PROPERTIES FIXTURES_REQUIRED shipped)
+  endif()
   gtest_discover_tests(end_to_end_tests
     TEST_PREFIX shipped.
     TEST_FILTER "-Pinned*"
