@@ -2,6 +2,4 @@
 # qemu-aarch64-static.
 set(CALGRID_TARGET_TRIPLET aarch64-linux-gnu)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
-set(CALGRID_QEMU_CPU aarch64)
-set(CALGRID_DEBIAN_ARCHITECTURE arm64 CACHE STRING "Debian's name for the CPU the packages are for")
 include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)

@@ -2,6 +2,4 @@
 # gcc; the tests run it under qemu-arm-static.
 set(CALGRID_TARGET_TRIPLET arm-linux-gnueabihf)
 set(CMAKE_SYSTEM_PROCESSOR armv7l)
-set(CALGRID_QEMU_CPU arm)
-set(CALGRID_DEBIAN_ARCHITECTURE armhf CACHE STRING "Debian's name for the CPU the packages are for")
 include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)

@@ -1,8 +1,18 @@
 # Shared by the toolchain files of the Linux CPUs: Debian's cross gcc for the triplet, and the
 # target's qemu as the emulator through which CMake and CTest start every program built here.
-# The including file sets CALGRID_TARGET_TRIPLET, CMAKE_SYSTEM_PROCESSOR, CALGRID_QEMU_CPU and
-# the cache variable CALGRID_DEBIAN_ARCHITECTURE.
+# The including file sets CALGRID_TARGET_TRIPLET and CMAKE_SYSTEM_PROCESSOR; the triplet's line of
+# cmake/targets gives Debian's name for the CPU (the cache variable CALGRID_DEBIAN_ARCHITECTURE)
+# and the CPU that qemu-user calls it (CALGRID_QEMU_CPU).
 set(CMAKE_SYSTEM_NAME Linux)
+file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/../targets target_line
+     REGEX "^[^# ]+ +${CALGRID_TARGET_TRIPLET} ")
+if(NOT target_line)
+  message(FATAL_ERROR "cmake/targets has no line for the triplet ${CALGRID_TARGET_TRIPLET}")
+endif()
+string(REGEX REPLACE " +" ";" target_line "${target_line}")
+list(GET target_line 2 target_debian)
+list(GET target_line 3 CALGRID_QEMU_CPU)
+set(CALGRID_DEBIAN_ARCHITECTURE ${target_debian} CACHE STRING "Debian's name for the CPU the packages are for")
 set(CMAKE_C_COMPILER ${CALGRID_TARGET_TRIPLET}-gcc)
 set(CMAKE_CXX_COMPILER ${CALGRID_TARGET_TRIPLET}-g++)
 

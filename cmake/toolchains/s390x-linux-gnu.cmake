@@ -2,6 +2,4 @@
 # under qemu-s390x-static.
 set(CALGRID_TARGET_TRIPLET s390x-linux-gnu)
 set(CMAKE_SYSTEM_PROCESSOR s390x)
-set(CALGRID_QEMU_CPU s390x)
-set(CALGRID_DEBIAN_ARCHITECTURE s390x CACHE STRING "Debian's name for the CPU the packages are for")
 include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)
