@@ -50,7 +50,10 @@ target_compile_definitions(end_to_end_tests PRIVATE
   CALGRID_PROGRAM_SANITIZED=$<BOOL:${CALGRID_SANITIZE_PROGRAM}>
   FAKETIME_PROGRAM="${FAKETIME_PROGRAM}")
 add_dependencies(end_to_end_tests calgrid c_library_reason)
-gtest_discover_tests(end_to_end_tests ${end_to_end_filter} DISCOVERY_MODE PRE_TEST)
+# Every end-to-end case, its memcheck.* and shipped.* copies too, carries the label end_to_end:
+# CI runs them alone once more under a small stack, which only they can meet.
+gtest_discover_tests(end_to_end_tests ${end_to_end_filter} DISCOVERY_MODE PRE_TEST
+                     PROPERTIES LABELS end_to_end)
 
 # The program needs the C library and nothing else, however it is linked: no C++ runtime. The
 # sanitized program alone needs the sanitizers' runtimes.
@@ -116,7 +119,7 @@ if(CALGRID_MEMCHECK)
       TEST_PREFIX memcheck.
       ${end_to_end_filter}
       DISCOVERY_MODE PRE_TEST
-      PROPERTIES ENVIRONMENT "CALGRID_TEST_WRAPPER=${memcheck}")
+      PROPERTIES ENVIRONMENT "CALGRID_TEST_WRAPPER=${memcheck}" LABELS end_to_end)
   endif()
 endif()
 
@@ -143,8 +146,8 @@ if(calgrid_tools_found)
 endif()
 # The screenshot needs the X server, the terminal, ImageMagick's screenshot tool and the font
 # the terminal is set to draw with; without that font no glyph is drawn, and no red either.
-# The presets leave it out, since these are a desktop's packages; CI takes the screenshot
-# of the shipped program in a step of its own.
+# The presets leave it out, since these are a desktop's packages; CI's vte step turns it on in
+# the test tree, where it is taken of the program that ships too (shipped.terminal.screen_in_vte).
 option(CALGRID_TEST_VTE "Run the program in lxterminal (VTE) under Xvfb and read the screenshot" ON)
 if(CALGRID_TEST_VTE)
   find_program(XVFB_PROGRAM Xvfb)
@@ -166,6 +169,7 @@ if(CALGRID_TEST_VTE)
     add_test(NAME terminal.screen_in_vte
              COMMAND "${CALGRID_PYTHON}" "${CMAKE_CURRENT_SOURCE_DIR}/terminal/vte-screenshot"
                      "$<TARGET_FILE:calgrid>" "${CMAKE_CURRENT_BINARY_DIR}/vte-screenshot.png")
+    set(calgrid_screenshot_tests ON)
   endif()
 endif()
 
@@ -197,11 +201,20 @@ if(CALGRID_TEST_SHIPPED)
                    "$<TARGET_FILE:c_library_reason>")
   set_tests_properties(shipped.c_library_of_a_glibc_program PROPERTIES
                        PASS_REGULAR_EXPRESSION "^glibc\n$")
+  # Its C library's own wide-character tables decide what reaches the terminal, so the
+  # screenshot is taken of it as well.
+  if(calgrid_screenshot_tests)
+    add_test(NAME shipped.terminal.screen_in_vte
+             COMMAND "${CALGRID_PYTHON}" "${CMAKE_CURRENT_SOURCE_DIR}/terminal/vte-screenshot"
+                     "${CALGRID_REFERENCE_PROGRAM}" "${CMAKE_CURRENT_BINARY_DIR}/vte-screenshot-shipped.png")
+    set_tests_properties(shipped.terminal.screen_in_vte PROPERTIES FIXTURES_REQUIRED shipped)
+  endif()
   gtest_discover_tests(end_to_end_tests
     TEST_PREFIX shipped.
     TEST_FILTER "-Pinned*"
     DISCOVERY_MODE PRE_TEST
     PROPERTIES
       ENVIRONMENT "CALGRID_TEST_PROGRAM=${CALGRID_REFERENCE_PROGRAM}"
-      FIXTURES_REQUIRED shipped)
+      FIXTURES_REQUIRED shipped
+      LABELS end_to_end)
 endif()
