@@ -44,11 +44,16 @@ string(TIMESTAMP CALGRID_RELEASE_DATE "%Y-%m-%d" UTC)
 set(ENV{SOURCE_DATE_EPOCH} "${saved_epoch}")
 
 # The top entry of the changelog, which the Debian package is built from too, is the release
-# being packed; and so is the version in the rpm spec file.
+# being packed, whatever its Debian revision; so are the newest release in NEWS and the version
+# in the rpm spec file.
 file(STRINGS "${PROJECT_SOURCE_DIR}/debian/changelog" changelog_top LIMIT_COUNT 1)
-if(NOT changelog_top MATCHES "^calgrid \\(${PROJECT_VERSION}\\) ")
+if(NOT changelog_top MATCHES "^calgrid \\(${PROJECT_VERSION}-[0-9]+\\) ")
   message(FATAL_ERROR "debian/changelog begins with \"${changelog_top}\", "
                       "not with an entry for calgrid ${PROJECT_VERSION}")
+endif()
+file(STRINGS "${PROJECT_SOURCE_DIR}/NEWS" news_top REGEX "^[0-9]" LIMIT_COUNT 1)
+if(NOT news_top MATCHES "^${PROJECT_VERSION} ")
+  message(FATAL_ERROR "NEWS begins with the release \"${news_top}\", not with ${PROJECT_VERSION}")
 endif()
 file(STRINGS "${PROJECT_SOURCE_DIR}/packaging/calgrid.spec" spec_version REGEX "^Version:")
 if(NOT spec_version MATCHES "^Version:[ \t]+${PROJECT_VERSION}$")
@@ -138,16 +143,28 @@ foreach(expected IN ITEMS "${expected_copyright}\n" "\n${expected_license}\n")
 endforeach()
 
 install(TARGETS calgrid RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# A stripped install (every package CPack makes) drops the compilers' .comment too, which no
+# one reads at run time and lintian counts as an unneeded section. The target's own strip, so
+# that a cross build's program is handled by its own CPU's tools.
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment
+                            \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/calgrid\"
+                    COMMAND_ERROR_IS_FATAL ANY)
+  endif()")
 install(FILES "${PROJECT_BINARY_DIR}/calgrid.1.gz" DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 # A distribution's own tools install these in their own way (debhelper the copyright and the
 # changelog, rpm's %license and %doc), and its build turns this off.
-option(CALGRID_INSTALL_DOCS "Install the copyright, the changelog and LICENSE" ON)
+option(CALGRID_INSTALL_DOCS "Install the copyright, the changelog, NEWS, README.md and LICENSE" ON)
 if(CALGRID_INSTALL_DOCS)
   # Copies made in the build tree, like the other files packed, so that rpmbuild, which only
   # lowers a newer time stamp to the release's moment, finds none older in a fresh clone.
   configure_file(debian/copyright copyright COPYONLY)
   configure_file(LICENSE LICENSE COPYONLY)
+  configure_file(NEWS NEWS COPYONLY)
+  configure_file(README.md README.md COPYONLY)
   install(FILES "${PROJECT_BINARY_DIR}/copyright" "${PROJECT_BINARY_DIR}/changelog.gz"
+                "${PROJECT_BINARY_DIR}/NEWS" "${PROJECT_BINARY_DIR}/README.md"
           DESTINATION ${CMAKE_INSTALL_DOCDIR})
   # Where rpm-based systems, and most others, keep a package's licence. Not in the .deb: there
   # the copyright file is the licence, and lintian takes a second one for a mistake.
@@ -210,6 +227,9 @@ endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# What debian/control says. CPack 3.25 has no setting for Multi-Arch, so the field rides on the
+# line of the last field CPack writes of these two, the one after it in the control file.
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://calgrid.invalid/\nMulti-Arch: foreign")
 set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
 set(CPACK_RPM_PACKAGE_LICENSE MIT)
 set(CPACK_RPM_PACKAGE_GROUP "Applications/Productivity")
@@ -217,7 +237,9 @@ set(CPACK_RPM_PACKAGE_URL "https://calgrid.invalid/")
 set(CPACK_RPM_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 # Directories that the system owns, not this package.
 set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
-    /usr/share/man /usr/share/man/man1)
+    /usr/share/man /usr/share/man/man1 /usr/share/licenses)
+# The licence flagged as one, so that an install with --nodocs keeps it.
+set(CPACK_RPM_USER_FILELIST "%license /usr/share/licenses/calgrid/LICENSE")
 # rpmbuild's own time stamps and host name would differ from build to build.
 set(CPACK_RPM_SPEC_MORE_DEFINE "%define packager ${CPACK_PACKAGE_CONTACT}
 %define _buildhost reproducible
