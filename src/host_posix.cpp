@@ -116,17 +116,19 @@ std::array<unsigned char, MostZoneFileBytes> zoneFileBytes;
 // than one file name may be.
 constexpr bool StaysInZoneDirectory(std::string_view name) {
   if (name.empty() || name.size() > NAME_MAX) return false;
-  std::size_t start = 0;
-  while (start <= name.size()) {
-    const std::size_t slash = std::min(name.find('/', start), name.size());
-    if (name.substr(start, slash - start) == "..") return false;
-    start = slash + 1;
+  // ".." from a part's start (the name's, or a '/') to its end (the name's, or a '/').
+  for (std::size_t i = 0; i + 1 < name.size(); ++i) {
+    if (name[i] == '.' && name[i + 1] == '.' && (i == 0 || name[i - 1] == '/') &&
+        (i + 2 == name.size() || name[i + 2] == '/')) {
+      return false;
+    }
   }
   return true;
 }
 static_assert(StaysInZoneDirectory("Europe/London") && StaysInZoneDirectory("..x/y..") &&
+              StaysInZoneDirectory("a/.../b") && StaysInZoneDirectory("a..") &&
               !StaysInZoneDirectory("../etc/passwd") && !StaysInZoneDirectory("a/../../b") &&
-              !StaysInZoneDirectory("a/.."));
+              !StaysInZoneDirectory("a/..") && !StaysInZoneDirectory(".."));
 
 // What came of looking for a zone file.
 enum class ZoneFile { Absent, Read, Unsound };

@@ -45,8 +45,12 @@ constexpr bool Take(Cursor& c, char expected) {
   return true;
 }
 
+// The readers below are inlined into the one that reads a rule: called a few times a rule,
+// each call cost more than the few characters it reads.
+
 // A run of digits worth at most most; stops adding once past it, so no run overflows.
-constexpr bool ReadNumber(Cursor& c, std::int32_t most, std::int32_t& value) {
+[[gnu::always_inline]] constexpr bool ReadNumber(Cursor& c, std::int32_t most,
+                                                 std::int32_t& value) {
   if (!IsDigit(Next(c))) return false;
   value = 0;
   while (IsDigit(Next(c))) {
@@ -56,7 +60,7 @@ constexpr bool ReadNumber(Cursor& c, std::int32_t most, std::int32_t& value) {
   return true;
 }
 
-constexpr bool ReadName(Cursor& c) {
+[[gnu::always_inline]] constexpr bool ReadName(Cursor& c) {
   const std::size_t start = c.at;
   if (Take(c, '<')) {
     while (IsLetter(Next(c)) || IsDigit(Next(c)) || Next(c) == '+' || Next(c) == '-') ++c.at;
@@ -67,7 +71,8 @@ constexpr bool ReadName(Cursor& c) {
 }
 
 // [+-]hh[:mm[:ss]] in seconds, hours at most mostHours; the sign makes it negative.
-constexpr bool ReadTime(Cursor& c, std::int32_t mostHours, std::int32_t& seconds) {
+[[gnu::always_inline]] constexpr bool ReadTime(Cursor& c, std::int32_t mostHours,
+                                               std::int32_t& seconds) {
   const bool negative = Take(c, '-');
   if (!negative) Take(c, '+');
   std::int32_t hours = 0;
@@ -82,7 +87,7 @@ constexpr bool ReadTime(Cursor& c, std::int32_t mostHours, std::int32_t& seconds
   return true;
 }
 
-constexpr bool ReadChange(Cursor& c, Change& change) {
+[[gnu::always_inline]] constexpr bool ReadChange(Cursor& c, Change& change) {
   change = {DayForm::Zero, 0, 0, 0, 2 * SecondsPerHour};
   if (Take(c, 'J')) {
     change.form = DayForm::Julian;

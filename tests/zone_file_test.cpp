@@ -278,6 +278,7 @@ TEST(ZoneFile, AFileThatBreaksTheFormatHasNoOffset) {
       {"a rule line of a newline alone", Image('2', Zone(), "\n")},
       {"a rule line without its first newline", Image('2', Zone(), "<+08>-8\n")},
       {"a rule line without its last newline", Image('2', Zone(), "\n<+08>-8")},
+      {"a rule line that ends in a digit, not a newline", Image('2', Zone(), "\n<+08>-88")},
       {"a byte after the rule line", Image('2', Zone(), "\n<+08>-8\nX")},
       {"a newline after the rule line", Image('2', Zone(), "\n<+08>-8\n\n")},
       {"an empty rule line and a byte", Image('2', Zone(), "\n\n\n")},
