@@ -2,32 +2,35 @@
 // today's date as the text that the month and year are read from.
 #include "program_flow.h"
 
+#include <cstdint>
+
 #include "decimal_text.h"
 #include "month_view.h"
 #include "year_view.h"
 
 namespace calgrid {
-namespace {
-
-// Appends value, which is 0 or more, in decimal, zero padded on the left to at least width
-// digits.
-void AppendDecimal(TodayTextBuffer& text, std::int32_t value, std::size_t width) {
-  const DecimalText decimal(static_cast<std::uint32_t>(value));
-  for (std::size_t length = decimal.View().size(); length < width; ++length) {
-    AppendText(text, "0");
-  }
-  AppendText(text, decimal.View());
-}
-
-}  // namespace
 
 TodayTextBuffer TodayText(const CivilDate& today) {
+  // Written by position: a month and a day have two digits, a year up to 9999 four. Run once a
+  // run, at the cost of a few instructions a digit.
   TodayTextBuffer text;
-  AppendDecimal(text, today.month, 2);
-  AppendText(text, "-");
-  AppendDecimal(text, today.day, 2);
-  AppendText(text, "-");
-  AppendDecimal(text, today.year, 4);
+  const auto digit = [](std::int32_t value) { return static_cast<char>('0' + value % 10); };
+  text.bytes[0] = digit(today.month / 10);
+  text.bytes[1] = digit(today.month);
+  text.bytes[2] = '-';
+  text.bytes[3] = digit(today.day / 10);
+  text.bytes[4] = digit(today.day);
+  text.bytes[5] = '-';
+  text.size = 6;
+  if (today.year >= 0 && today.year <= 9999) [[likely]] {
+    text.bytes[6] = digit(today.year / 1000);
+    text.bytes[7] = digit(today.year / 100);
+    text.bytes[8] = digit(today.year / 10);
+    text.bytes[9] = digit(today.year);
+    text.size = 10;
+  } else {
+    AppendText(text, DecimalText(static_cast<std::uint32_t>(today.year)).View());
+  }
   return text;
 }
 
