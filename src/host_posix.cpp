@@ -2,6 +2,7 @@
 // standard output written whole, and messages on whichever of the two streams is a terminal.
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -10,7 +11,6 @@
 #include <array>
 #include <cerrno>
 #include <climits>
-#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -215,9 +215,14 @@ CivilDate ReadLocalDate() {
 
 std::string_view WriteStandardOutput(std::span<const std::string_view> pieces) {
   // A reader that has gone must show up as EPIPE here, and a file-size limit as EFBIG, rather
-  // than end the program by a signal.
-  static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
-  static_cast<void>(std::signal(SIGXFSZ, SIG_IGN));
+  // than end the program by a signal. Blocked, either signal waits unseen until the program
+  // ends, and the write fails as it would were the signal ignored: one system call for both,
+  // where ignoring takes one each (and musl's signal() wrapper around it).
+  sigset_t deferred;
+  sigemptyset(&deferred);
+  sigaddset(&deferred, SIGPIPE);
+  sigaddset(&deferred, SIGXFSZ);
+  static_cast<void>(sigprocmask(SIG_BLOCK, &deferred, nullptr));
   const int error = WriteAll(STDOUT_FILENO, pieces);
   // A closed pipe, or a socket whose reader closed it (EPIPE) or reset it (ECONNRESET).
   if (error == 0 || error == EPIPE || error == ECONNRESET) return {};
