@@ -95,7 +95,8 @@ int WriteAll(int fd, std::string_view bytes) {
 // own, and turned into an offset here, so that no C library's reader (nor its crashes, nor
 // its differences from one CPU to another) decides the date. The rules, as the manual gives
 // them:
-//   TZ unset or empty         the file /etc/localtime
+//   TZ unset                  the file /etc/localtime
+//   TZ empty                  UTC, as glibc and musl read it
 //   a leading ':'             dropped; what follows is read by the rules below
 //   starting with '/'         the file at that path
 //   any other                 the file of that name under /usr/share/zoneinfo (TZDIR is not
@@ -165,7 +166,8 @@ ZoneFile ReadZoneFile(const char* path, std::size_t& length) {
 // The UTC offset at now in seconds east, by the rules above; 0 where nothing sound answers.
 std::int32_t ZoneOffsetAt(std::int64_t now) {
   const char* zone = std::getenv("TZ");
-  if (zone == nullptr || *zone == '\0') zone = DefaultZoneFile.data();
+  if (zone == nullptr) zone = DefaultZoneFile.data();
+  if (*zone == '\0') return 0;
   if (*zone == ':') ++zone;
   const std::string_view name = zone;
   std::size_t length = 0;
