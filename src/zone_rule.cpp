@@ -136,26 +136,56 @@ constexpr bool IsLeapYear(std::int64_t year) {
 constexpr std::array<std::int32_t, MonthsPerYear> DaysBeforeMonth = {0,   31,  59,  90,  120, 151,
                                                                      181, 212, 243, 273, 304, 334};
 
-// The day (from 1970-01-01) of the local date on which the change falls in the year that
-// starts on the day january1, a leap year or not.
-constexpr std::int64_t DayOfChange(const Change& change, std::int64_t january1, bool leap) {
+// A year as the changes need it: the day (from 1970-01-01) of its January 1, that day's
+// weekday, 0 (Sunday)..6, and whether it leaps.
+struct YearStart {
+  std::int64_t january1;
+  std::int32_t weekday;
+  bool leap;
+};
+
+constexpr YearStart YearStartOf(std::int64_t year) {
+  const std::int64_t january1 = DaysFromCivil(year, 1, 1);
+  return {january1, WeekdayOfDay(january1) - 1, IsLeapYear(year)};
+}
+// The years either side, from the weekday moving on by a day a year and two a leap year.
+constexpr YearStart NextYearStart(const YearStart& start, std::int64_t year) {
+  const std::int32_t length = start.leap ? 366 : 365;
+  return {start.january1 + length,
+          static_cast<std::int32_t>(static_cast<std::uint32_t>(start.weekday + length) % 7),
+          IsLeapYear(year + 1)};
+}
+constexpr YearStart PreviousYearStart(const YearStart& start, std::int64_t year) {
+  const bool leap = IsLeapYear(year - 1);
+  const std::int32_t length = leap ? 366 : 365;
+  return {
+      start.january1 - length,
+      static_cast<std::int32_t>(static_cast<std::uint32_t>(start.weekday + 7 * 53 - length) % 7),
+      leap};
+}
+
+// The day (from 1970-01-01) of the local date on which the change falls in the year.
+constexpr std::int64_t DayOfChange(const Change& change, const YearStart& year) {
   switch (change.form) {
     case DayForm::Julian:  // February 29 is never counted: J60 is March 1 in every year
-      return january1 + change.number - 1 + (leap && change.number >= 60 ? 1 : 0);
+      return year.january1 + change.number - 1 + (year.leap && change.number >= 60 ? 1 : 0);
     case DayForm::Zero:
-      return january1 + change.number;
+      return year.january1 + change.number;
     case DayForm::MonthWeek:
       break;
   }
   // The first such weekday of the month, then w - 1 weeks on; a fifth that the month lacks is
   // its last.
   const auto month = static_cast<std::size_t>(change.number - 1);
-  const std::int64_t first = january1 + DaysBeforeMonth[month] + (leap && month >= 2 ? 1 : 0);
-  const std::int32_t firstWeekday = WeekdayOfDay(first) - 1;  // 0 (Sunday)..6
-  std::int32_t daysIn = (change.weekday - firstWeekday + 7) % 7 + 7 * (change.week - 1);
-  const std::int32_t length = month == 1 ? (leap ? 29 : 28) : MonthLengths[month];
+  // Every term is 0 or more: the remainders are taken unsigned, a few instructions fewer each.
+  const std::int32_t before = DaysBeforeMonth[month] + (year.leap && month >= 2 ? 1 : 0);
+  const std::uint32_t firstWeekday = static_cast<std::uint32_t>(year.weekday + before) % 7;
+  auto daysIn = static_cast<std::int32_t>(
+      (static_cast<std::uint32_t>(change.weekday) + 7 - firstWeekday) % 7 +
+      7 * static_cast<std::uint32_t>(change.week - 1));
+  const std::int32_t length = month == 1 ? (year.leap ? 29 : 28) : MonthLengths[month];
   if (daysIn >= length) daysIn -= 7;
-  return first + daysIn;
+  return year.january1 + before + daysIn;
 }
 
 // A year's start and end of daylight time as instants in UTC. The start is given in standard
@@ -165,36 +195,30 @@ struct YearChanges {
   std::int64_t end;
 };
 
-// The changes of the year before, the year and the year after: a change's time of day (up to
-// 167 hours), its day (n = 365 is the next year's first in a common year) and the offset can
-// carry it into a neighbouring year.
-constexpr std::array<YearChanges, 3> ChangesAround(const Rule& rule, std::int64_t year) {
-  std::array<YearChanges, 3> changes{};
-  bool leap = IsLeapYear(year - 1);
-  std::int64_t january1 = DaysFromCivil(year - 1, 1, 1);
-  for (std::size_t i = 0; i < changes.size(); ++i) {
-    changes[i] = {DayOfChange(rule.start, january1, leap) * SecondsPerDay + rule.start.seconds -
-                      rule.standardOffset,
-                  DayOfChange(rule.end, january1, leap) * SecondsPerDay + rule.end.seconds -
-                      rule.daylightOffset};
-    january1 += leap ? 366 : 365;
-    leap = IsLeapYear(year + static_cast<std::int64_t>(i));
-  }
-  return changes;
+constexpr YearChanges ChangesOf(const Rule& rule, const YearStart& year) {
+  return {DayOfChange(rule.start, year) * SecondsPerDay + rule.start.seconds - rule.standardOffset,
+          DayOfChange(rule.end, year) * SecondsPerDay + rule.end.seconds - rule.daylightOffset};
 }
 
-// Whether daylight time holds at t. Where the year's daylight time starts before it ends (the
-// north), it holds from each year's start to that year's end; elsewhere standard time holds
-// from each year's end to that year's start. Each year's span counts, the neighbours' too, so
-// that a span that reaches into the next year (daylight time all year, from January 1 at 00:00
-// to December 31 at 24:00 and the saving) holds there as well.
-constexpr bool InDaylight(const std::array<YearChanges, 3>& changes, std::int64_t t) {
-  const bool north = changes[1].start < changes[1].end;
-  for (const YearChanges& year : changes) {
-    if (north && year.start <= t && t < year.end) return true;
-    if (!north && year.end <= t && t < year.start) return false;
-  }
-  return !north;
+// Whether daylight time holds at t, in the year. Where the year's daylight time starts before
+// it ends (the north), it holds from each year's start to that year's end; elsewhere standard
+// time holds from each year's end to that year's start. A neighbouring year's span counts too:
+// a change's time of day (up to 167 hours), its day (n = 365 is the next year's first in a
+// common year) and the offset can carry it into the year, as daylight time all year does
+// (from January 1 at 00:00 to December 31 at 24:00 and the saving). Each change falls later
+// every year, by 364 days at least, so only the year before can reach an instant before the
+// year's own span, and only the year after one past it.
+constexpr bool InDaylight(const Rule& rule, std::int64_t year, std::int64_t t) {
+  const YearStart start = YearStartOf(year);
+  const YearChanges own = ChangesOf(rule, start);
+  const bool north = own.start < own.end;
+  const std::int64_t first = north ? own.start : own.end;
+  const std::int64_t last = north ? own.end : own.start;
+  if (first <= t && t < last) return north;
+  const YearChanges other =
+      ChangesOf(rule, t < first ? PreviousYearStart(start, year) : NextYearStart(start, year));
+  if (north) return other.start <= t && t < other.end;
+  return !(other.end <= t && t < other.start);
 }
 
 constexpr std::int32_t OffsetAt(const Rule& rule, std::int64_t unixSeconds) {
@@ -204,7 +228,7 @@ constexpr std::int32_t OffsetAt(const Rule& rule, std::int64_t unixSeconds) {
   constexpr std::int64_t Limit = std::int64_t{1} << 60;
   const std::int64_t t = std::clamp(unixSeconds, -Limit, Limit);
   const std::int64_t year = CivilFromDays(FloorDivide(t, SecondsPerDay)).year;
-  return InDaylight(ChangesAround(rule, year), t) ? rule.daylightOffset : rule.standardOffset;
+  return InDaylight(rule, year, t) ? rule.daylightOffset : rule.standardOffset;
 }
 
 }  // namespace
