@@ -113,23 +113,39 @@ constexpr std::string_view ZoneDirectory = "/usr/share/zoneinfo/";
 constexpr std::size_t MostZoneFileBytes = 24576;
 std::array<unsigned char, MostZoneFileBytes> zoneFileBytes;
 
-// Whether a name under the zone directory stays in it: no part is "..", and it is no longer
-// than one file name may be.
-constexpr bool StaysInZoneDirectory(std::string_view name) {
-  if (name.empty() || name.size() > NAME_MAX) return false;
-  // ".." from a part's start (the name's, or a '/') to its end (the name's, or a '/').
-  for (std::size_t i = 0; i + 1 < name.size(); ++i) {
-    if (name[i] == '.' && name[i + 1] == '.' && (i == 0 || name[i - 1] == '/') &&
-        (i + 2 == name.size() || name[i + 2] == '/')) {
-      return false;
+// TZ's text, and whether it climbs out of the zone directory as a name: a part is "..". Both
+// found in one pass over the C string, which measures it too.
+struct ZoneName {
+  std::string_view text;
+  bool climbs;
+};
+constexpr ZoneName ReadZoneName(const char* zone) {
+  bool climbs = false;
+  std::size_t i = 0;
+  for (; zone[i] != '\0'; ++i) {
+    // ".." from a part's start (the name's, or a '/') to its end (the name's, or a '/'); a
+    // byte after a '.' is at worst the NUL that ends the text.
+    if (zone[i] == '.' && zone[i + 1] == '.' && (i == 0 || zone[i - 1] == '/') &&
+        (zone[i + 2] == '\0' || zone[i + 2] == '/')) {
+      climbs = true;
     }
   }
-  return true;
+  return {{zone, i}, climbs};
+}
+
+// Whether a name under the zone directory stays in it: no part is "..", and it is no longer
+// than one file name may be.
+constexpr bool StaysInZoneDirectory(const ZoneName& name) {
+  return !name.climbs && !name.text.empty() && name.text.size() <= NAME_MAX;
+}
+constexpr bool StaysInZoneDirectory(const char* name) {
+  return StaysInZoneDirectory(ReadZoneName(name));
 }
 static_assert(StaysInZoneDirectory("Europe/London") && StaysInZoneDirectory("..x/y..") &&
               StaysInZoneDirectory("a/.../b") && StaysInZoneDirectory("a..") &&
-              !StaysInZoneDirectory("../etc/passwd") && !StaysInZoneDirectory("a/../../b") &&
-              !StaysInZoneDirectory("a/..") && !StaysInZoneDirectory(".."));
+              StaysInZoneDirectory("a/.b/c.") && !StaysInZoneDirectory("../etc/passwd") &&
+              !StaysInZoneDirectory("a/../../b") && !StaysInZoneDirectory("a/..") &&
+              !StaysInZoneDirectory("..") && !StaysInZoneDirectory(""));
 
 // What came of looking for a zone file.
 enum class ZoneFile { Absent, Read, Unsound };
@@ -169,16 +185,20 @@ std::int32_t ZoneOffsetAt(std::int64_t now) {
   if (zone == nullptr) zone = DefaultZoneFile.data();
   if (*zone == '\0') return 0;
   if (*zone == ':') ++zone;
-  const std::string_view name = zone;
   std::size_t length = 0;
   ZoneFile file = ZoneFile::Absent;
-  if (name.starts_with('/')) {
+  ZoneName name{};  // measured only where it is needed: a path is opened as it is
+  if (*zone == '/') {
     file = ReadZoneFile(zone, length);
-  } else if (StaysInZoneDirectory(name)) {
-    std::array<char, ZoneDirectory.size() + NAME_MAX + 1> path;  // filled, not cleared
-    char* end = std::copy(ZoneDirectory.begin(), ZoneDirectory.end(), path.data());
-    *std::copy(name.begin(), name.end(), end) = '\0';
-    file = ReadZoneFile(path.data(), length);
+    if (file == ZoneFile::Absent) name = ReadZoneName(zone);
+  } else {
+    name = ReadZoneName(zone);
+    if (StaysInZoneDirectory(name)) {
+      std::array<char, ZoneDirectory.size() + NAME_MAX + 1> path;  // filled, not cleared
+      char* end = std::copy(ZoneDirectory.begin(), ZoneDirectory.end(), path.data());
+      *std::copy(name.text.begin(), name.text.end(), end) = '\0';
+      file = ReadZoneFile(path.data(), length);
+    }
   }
   std::optional<std::int32_t> offset;
   switch (file) {
@@ -186,7 +206,7 @@ std::int32_t ZoneOffsetAt(std::int64_t now) {
       offset = ZoneFileOffset(std::span(zoneFileBytes.data(), length), now);
       break;
     case ZoneFile::Absent:
-      offset = ZoneRuleOffset(name, now);
+      offset = ZoneRuleOffset(name.text, now);
       break;
     case ZoneFile::Unsound:
       break;
