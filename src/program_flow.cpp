@@ -14,7 +14,10 @@ TodayTextBuffer TodayText(const CivilDate& today) {
   // Written by position: a month and a day have two digits, a year up to 9999 four. Run once a
   // run, at the cost of a few instructions a digit.
   TodayTextBuffer text;
-  const auto digit = [](std::int32_t value) { return static_cast<char>('0' + value % 10); };
+  // Unsigned, the remainders cost a multiplication each: a date's numbers are 0 or more.
+  const auto digit = [](std::int32_t value) {
+    return static_cast<char>('0' + static_cast<std::uint32_t>(value) % 10);
+  };
   text.bytes[0] = digit(today.month / 10);
   text.bytes[1] = digit(today.month);
   text.bytes[2] = '-';
@@ -47,10 +50,20 @@ RunOutcome RunCalendarCommand(const CommandFields& fields, LocalDateReader readL
     const Rejection rejection = ReportBadNumber(status, fields);
     return {rejection.exitStatus, {}, rejection.message};
   }
-  const bool today = first.empty() && second.empty();
-  const TodayTextBuffer todayText = today ? TodayText(readLocalDate()) : TodayTextBuffer{};
   // The view is made in place, in the outcome: it is never copied.
-  return {0, PrintCalendar(ResolveMonthAndYear(first, second, todayText.View()), first), {}};
+  if (!first.empty() || !second.empty()) {
+    return {0, PrintCalendar(ResolveMonthAndYear(first, second, {}), first), {}};
+  }
+  // Today's month and year are the date's own numbers, where the text shows the year as it is;
+  // the text gives the title its digits, and is not read back for them. A year before 0, which
+  // no clock of today gives, is written as its 32 bits unsigned, and read back as that text.
+  const CivilDate today = readLocalDate();
+  const TodayTextBuffer todayText = TodayText(today);
+  if (today.year < 0) [[unlikely]] {
+    return {0, PrintCalendar(ResolveMonthAndYear(first, second, todayText.View()), first), {}};
+  }
+  const CalendarChoice choice{today.month, today.year, todayText.View().substr(6)};
+  return {0, PrintCalendar(choice, first), {}};
 }
 
 }  // namespace calgrid
