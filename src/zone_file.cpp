@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
-#include <type_traits>
 #include <cstddef>
+#include <cstring>
 #include <numeric>
 #include <string_view>
+#include <type_traits>
 
 #include "zone_rule.h"
 
@@ -51,8 +51,7 @@ struct Block {
 };
 
 // The header at offset, if it is one and its tables fit the image.
-std::optional<Block> ReadBlock(Bytes image, std::uint64_t offset,
-                                         std::uint64_t timeBytes) {
+std::optional<Block> ReadBlock(Bytes image, std::uint64_t offset, std::uint64_t timeBytes) {
   if (image.size() < offset || image.size() - offset < HeaderSize) return std::nullopt;
   const auto at = static_cast<std::size_t>(offset);
   if (image[at] != 'T' || image[at + 1] != 'Z' || image[at + 2] != 'i' || image[at + 3] != 'f') {
@@ -78,8 +77,7 @@ std::optional<Block> ReadBlock(Bytes image, std::uint64_t offset,
 }
 
 // Whether each of count bytes at offset is at most most.
-bool AllAtMost(Bytes image, std::uint64_t offset, std::uint64_t count,
-                         unsigned char most) {
+bool AllAtMost(Bytes image, std::uint64_t offset, std::uint64_t count, unsigned char most) {
   const Bytes bytes =
       image.subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(count));
   // The largest byte, with no early exit, so that the loop runs many bytes a step.
@@ -130,7 +128,8 @@ std::uint64_t TransitionsUntil(Bytes image, const Block& b, std::int64_t unixSec
   std::uint64_t high = b.transitions;
   while (low < high) {
     const std::uint64_t middle = low + (high - low) / 2;
-    const auto time = static_cast<Time>(ReadBigEndian<Unsigned>(image, b.times + middle * sizeof(Time)));
+    const auto time =
+        static_cast<Time>(ReadBigEndian<Unsigned>(image, b.times + middle * sizeof(Time)));
     if (time <= unixSeconds) {
       low = middle + 1;
     } else {
