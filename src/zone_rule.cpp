@@ -165,7 +165,7 @@ constexpr YearStart PreviousYearStart(const YearStart& start, std::int64_t year)
 }
 
 // The day (from 1970-01-01) of the local date on which the change falls in the year.
-constexpr std::int64_t DayOfChange(const Change& change, const YearStart& year) {
+[[gnu::always_inline]] constexpr std::int64_t DayOfChange(const Change& change, const YearStart& year) {
   switch (change.form) {
     case DayForm::Julian:  // February 29 is never counted: J60 is March 1 in every year
       return year.january1 + change.number - 1 + (year.leap && change.number >= 60 ? 1 : 0);
@@ -190,14 +190,11 @@ constexpr std::int64_t DayOfChange(const Change& change, const YearStart& year) 
 
 // A year's start and end of daylight time as instants in UTC. The start is given in standard
 // time, the end in daylight time.
-struct YearChanges {
-  std::int64_t start;
-  std::int64_t end;
-};
-
-constexpr YearChanges ChangesOf(const Rule& rule, const YearStart& year) {
-  return {DayOfChange(rule.start, year) * SecondsPerDay + rule.start.seconds - rule.standardOffset,
-          DayOfChange(rule.end, year) * SecondsPerDay + rule.end.seconds - rule.daylightOffset};
+constexpr std::int64_t StartOf(const Rule& rule, const YearStart& year) {
+  return DayOfChange(rule.start, year) * SecondsPerDay + rule.start.seconds - rule.standardOffset;
+}
+constexpr std::int64_t EndOf(const Rule& rule, const YearStart& year) {
+  return DayOfChange(rule.end, year) * SecondsPerDay + rule.end.seconds - rule.daylightOffset;
 }
 
 // Whether daylight time holds at t, in the year. Where the year's daylight time starts before
@@ -207,18 +204,19 @@ constexpr YearChanges ChangesOf(const Rule& rule, const YearStart& year) {
 // common year) and the offset can carry it into the year, as daylight time all year does
 // (from January 1 at 00:00 to December 31 at 24:00 and the saving). Each change falls later
 // every year, by 364 days at least, so only the year before can reach an instant before the
-// year's own span, and only the year after one past it.
+// year's own span, and only the year after one past it; of that year's changes, the second
+// is reckoned only when the first leaves the answer open.
 constexpr bool InDaylight(const Rule& rule, std::int64_t year, std::int64_t t) {
-  const YearStart start = YearStartOf(year);
-  const YearChanges own = ChangesOf(rule, start);
-  const bool north = own.start < own.end;
-  const std::int64_t first = north ? own.start : own.end;
-  const std::int64_t last = north ? own.end : own.start;
+  const YearStart own = YearStartOf(year);
+  const std::int64_t start = StartOf(rule, own);
+  const std::int64_t end = EndOf(rule, own);
+  const bool north = start < end;
+  const std::int64_t first = north ? start : end;
+  const std::int64_t last = north ? end : start;
   if (first <= t && t < last) return north;
-  const YearChanges other =
-      ChangesOf(rule, t < first ? PreviousYearStart(start, year) : NextYearStart(start, year));
-  if (north) return other.start <= t && t < other.end;
-  return !(other.end <= t && t < other.start);
+  const YearStart other = t < first ? PreviousYearStart(own, year) : NextYearStart(own, year);
+  if (north) return StartOf(rule, other) <= t && t < EndOf(rule, other);
+  return !(EndOf(rule, other) <= t && t < StartOf(rule, other));
 }
 
 constexpr std::int32_t OffsetAt(const Rule& rule, std::int64_t unixSeconds) {
