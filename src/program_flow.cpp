@@ -62,7 +62,9 @@ RunOutcome RunCalendarCommand(const CommandFields& fields, LocalDateReader readL
   if (today.year < 0) [[unlikely]] {
     return {0, PrintCalendar(ResolveMonthAndYear(first, second, todayText.View()), first), {}};
   }
-  const CalendarChoice choice{today.month, today.year, todayText.View().substr(6)};
+  std::string_view yearText = todayText.View();
+  yearText.remove_prefix(6);  // "MM-DD-"
+  const CalendarChoice choice{today.month, today.year, yearText};
   return {0, PrintCalendar(choice, first), {}};
 }
 
