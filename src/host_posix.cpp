@@ -113,13 +113,25 @@ constexpr std::string_view ZoneDirectory = "/usr/share/zoneinfo/";
 constexpr std::size_t MostZoneFileBytes = 24576;
 std::array<unsigned char, MostZoneFileBytes> zoneFileBytes;
 
+// Where a name's file lies: the zone directory, then the name and a NUL, which fit when the
+// name is no longer than a file name may be.
+using ZonePath = std::array<char, ZoneDirectory.size() + NAME_MAX + 1>;
+constexpr ZonePath ZoneDirectoryPath() {
+  ZonePath path{};
+  std::copy(ZoneDirectory.begin(), ZoneDirectory.end(), path.begin());
+  return path;
+}
+// The directory written when the program is built; a run adds the name after it.
+ZonePath zonePath = ZoneDirectoryPath();
+
 // TZ's text, and whether it climbs out of the zone directory as a name: a part is "..". Both
-// found in one pass over the C string, which measures it too.
+// found in one pass over the C string, which measures it, and copies what fits of it to
+// after the zone directory in path, with no second pass over it for that.
 struct ZoneName {
   std::string_view text;
   bool climbs;
 };
-constexpr ZoneName ReadZoneName(const char* zone) {
+constexpr ZoneName ReadZoneName(const char* zone, ZonePath& path) {
   bool climbs = false;
   std::size_t i = 0;
   for (; zone[i] != '\0'; ++i) {
@@ -129,17 +141,22 @@ constexpr ZoneName ReadZoneName(const char* zone) {
         (zone[i + 2] == '\0' || zone[i + 2] == '/')) {
       climbs = true;
     }
+    if (i < NAME_MAX) path[ZoneDirectory.size() + i] = zone[i];
   }
+  if (i <= NAME_MAX) path[ZoneDirectory.size() + i] = '\0';
   return {{zone, i}, climbs};
 }
 
 // Whether a name under the zone directory stays in it: no part is "..", and it is no longer
-// than one file name may be.
+// than one file name may be (so that ReadZoneName wrote the whole of it to the path).
 constexpr bool StaysInZoneDirectory(const ZoneName& name) {
   return !name.climbs && !name.text.empty() && name.text.size() <= NAME_MAX;
 }
 constexpr bool StaysInZoneDirectory(const char* name) {
-  return StaysInZoneDirectory(ReadZoneName(name));
+  ZonePath path = ZoneDirectoryPath();
+  const ZoneName read = ReadZoneName(name, path);
+  return StaysInZoneDirectory(read) &&
+         std::string_view(path.data() + ZoneDirectory.size()) == std::string_view(name);
 }
 static_assert(StaysInZoneDirectory("Europe/London") && StaysInZoneDirectory("..x/y..") &&
               StaysInZoneDirectory("a/.../b") && StaysInZoneDirectory("a..") &&
@@ -190,15 +207,10 @@ std::int32_t ZoneOffsetAt(std::int64_t now) {
   ZoneName name{};  // measured only where it is needed: a path is opened as it is
   if (*zone == '/') {
     file = ReadZoneFile(zone, length);
-    if (file == ZoneFile::Absent) name = ReadZoneName(zone);
+    if (file == ZoneFile::Absent) name = ReadZoneName(zone, zonePath);
   } else {
-    name = ReadZoneName(zone);
-    if (StaysInZoneDirectory(name)) {
-      std::array<char, ZoneDirectory.size() + NAME_MAX + 1> path;  // filled, not cleared
-      char* end = std::copy(ZoneDirectory.begin(), ZoneDirectory.end(), path.data());
-      *std::copy(name.text.begin(), name.text.end(), end) = '\0';
-      file = ReadZoneFile(path.data(), length);
-    }
+    name = ReadZoneName(zone, zonePath);
+    if (StaysInZoneDirectory(name)) file = ReadZoneFile(zonePath.data(), length);
   }
   std::optional<std::int32_t> offset;
   switch (file) {

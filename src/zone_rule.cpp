@@ -20,17 +20,17 @@ constexpr std::int32_t SecondsPerHour = 3600;
 constexpr Change DefaultStart{DayForm::MonthWeek, 3, 2, 0, 2 * SecondsPerHour};
 constexpr Change DefaultEnd{DayForm::MonthWeek, 11, 1, 0, 2 * SecondsPerHour};
 
-// Reads the text a character at a time; at is where the next one is.
+// Reads the text a character at a time; at is where the next one is, end where the text ends.
 struct Cursor {
-  std::string_view text;
-  std::size_t at = 0;
+  const char* at;
+  const char* end;
 };
 
 constexpr bool AtEnd(const Cursor& c) {
-  return c.at == c.text.size();
+  return c.at == c.end;
 }
 constexpr char Next(const Cursor& c) {
-  return AtEnd(c) ? '\0' : c.text[c.at];
+  return AtEnd(c) ? '\0' : *c.at;
 }
 constexpr bool IsDigit(char ch) {
   return ch >= '0' && ch <= '9';
@@ -51,17 +51,17 @@ constexpr bool Take(Cursor& c, char expected) {
 // A run of digits worth at most most; stops adding once past it, so no run overflows.
 [[gnu::always_inline]] constexpr bool ReadNumber(Cursor& c, std::int32_t most,
                                                  std::int32_t& value) {
-  if (!IsDigit(Next(c))) return false;
+  const char* const start = c.at;
   value = 0;
   while (IsDigit(Next(c))) {
-    value = value * 10 + (c.text[c.at++] - '0');
+    value = value * 10 + (*c.at++ - '0');
     if (value > most) return false;
   }
-  return true;
+  return c.at != start;
 }
 
 [[gnu::always_inline]] constexpr bool ReadName(Cursor& c) {
-  const std::size_t start = c.at;
+  const char* const start = c.at;
   if (Take(c, '<')) {
     while (IsLetter(Next(c)) || IsDigit(Next(c)) || Next(c) == '+' || Next(c) == '-') ++c.at;
     return c.at - start - 1 >= 3 && Take(c, '>');
@@ -107,7 +107,7 @@ constexpr bool Take(Cursor& c, char expected) {
 
 // The whole text, or nothing: a text with anything left over is not a rule.
 constexpr std::optional<Rule> ReadRule(std::string_view text) {
-  Cursor c{text};
+  Cursor c{text.data(), text.data() + text.size()};
   Rule rule{0, false, 0, DefaultStart, DefaultEnd};
   std::int32_t west = 0;
   if (!ReadName(c) || !ReadTime(c, 24, west)) return std::nullopt;
