@@ -196,9 +196,19 @@ ZoneFile ReadZoneFile(const char* path, std::size_t& length) {
   return result;
 }
 
+// TZ's value, as getenv gives it (the first entry), or null: looked for by its three bytes
+// where getenv measures and compares the name for each entry, some 180 instructions a run.
+const char* ZoneVariable() {
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+    const char* text = *entry;
+    if (text[0] == 'T' && text[1] == 'Z' && text[2] == '=') return text + 3;
+  }
+  return nullptr;
+}
+
 // The UTC offset at now in seconds east, by the rules above; 0 where nothing sound answers.
 std::int32_t ZoneOffsetAt(std::int64_t now) {
-  const char* zone = std::getenv("TZ");
+  const char* zone = ZoneVariable();
   if (zone == nullptr) zone = DefaultZoneFile.data();
   if (*zone == '\0') return 0;
   if (*zone == ':') ++zone;

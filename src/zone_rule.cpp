@@ -144,9 +144,14 @@ struct YearStart {
   bool leap;
 };
 
-constexpr YearStart YearStartOf(std::int64_t year) {
-  const std::int64_t january1 = DaysFromCivil(year, 1, 1);
-  return {january1, WeekdayOfDay(january1) - 1, IsLeapYear(year)};
+// The year of a day, from the day's date: its January 1 lies the days of the months before
+// and of the month so far back.
+constexpr YearStart YearStartOf(std::int64_t day, const WideCivilDate& date) {
+  const bool leap = IsLeapYear(date.year);
+  const auto month = static_cast<std::size_t>(date.month - 1);
+  const std::int64_t january1 =
+      day - DaysBeforeMonth[month] - (leap && month >= 2 ? 1 : 0) - (date.day - 1);
+  return {january1, WeekdayOfDay(january1) - 1, leap};
 }
 // The years either side, from the weekday moving on by a day a year and two a leap year.
 constexpr YearStart NextYearStart(const YearStart& start, std::int64_t year) {
@@ -164,8 +169,20 @@ constexpr YearStart PreviousYearStart(const YearStart& start, std::int64_t year)
       leap};
 }
 
+// The days before each month less whole weeks: how far the month's first weekday lies after
+// January 1's in a common year.
+constexpr std::array<std::int32_t, MonthsPerYear> WeekdaysBeforeMonth = {0, 3, 3, 6, 1, 4,
+                                                                         6, 2, 5, 0, 3, 5};
+static_assert([] {
+  for (std::size_t m = 0; m < MonthsPerYear; ++m) {
+    if (WeekdaysBeforeMonth[m] != DaysBeforeMonth[m] % 7) return false;
+  }
+  return true;
+}());
+
 // The day (from 1970-01-01) of the local date on which the change falls in the year.
-[[gnu::always_inline]] constexpr std::int64_t DayOfChange(const Change& change, const YearStart& year) {
+[[gnu::always_inline]] constexpr std::int64_t DayOfChange(const Change& change,
+                                                          const YearStart& year) {
   switch (change.form) {
     case DayForm::Julian:  // February 29 is never counted: J60 is March 1 in every year
       return year.january1 + change.number - 1 + (year.leap && change.number >= 60 ? 1 : 0);
@@ -177,12 +194,15 @@ constexpr YearStart PreviousYearStart(const YearStart& start, std::int64_t year)
   // The first such weekday of the month, then w - 1 weeks on; a fifth that the month lacks is
   // its last.
   const auto month = static_cast<std::size_t>(change.number - 1);
-  // Every term is 0 or more: the remainders are taken unsigned, a few instructions fewer each.
-  const std::int32_t before = DaysBeforeMonth[month] + (year.leap && month >= 2 ? 1 : 0);
-  const std::uint32_t firstWeekday = static_cast<std::uint32_t>(year.weekday + before) % 7;
-  auto daysIn = static_cast<std::int32_t>(
-      (static_cast<std::uint32_t>(change.weekday) + 7 - firstWeekday) % 7 +
-      7 * static_cast<std::uint32_t>(change.week - 1));
+  // Weekdays are stepped on by the days before the month, a week at a time left out: each sum
+  // stays below two weeks, and one subtraction brings it back into one.
+  const std::int32_t leapDay = year.leap && month >= 2 ? 1 : 0;
+  const std::int32_t before = DaysBeforeMonth[month] + leapDay;
+  std::int32_t firstWeekday = year.weekday + WeekdaysBeforeMonth[month] + leapDay;  // 0..13
+  if (firstWeekday >= 7) firstWeekday -= 7;
+  std::int32_t daysIn = change.weekday - firstWeekday;  // -6..6
+  if (daysIn < 0) daysIn += 7;
+  daysIn += 7 * (change.week - 1);
   const std::int32_t length = month == 1 ? (year.leap ? 29 : 28) : MonthLengths[month];
   if (daysIn >= length) daysIn -= 7;
   return year.january1 + before + daysIn;
@@ -206,8 +226,8 @@ constexpr std::int64_t EndOf(const Rule& rule, const YearStart& year) {
 // every year, by 364 days at least, so only the year before can reach an instant before the
 // year's own span, and only the year after one past it; of that year's changes, the second
 // is reckoned only when the first leaves the answer open.
-constexpr bool InDaylight(const Rule& rule, std::int64_t year, std::int64_t t) {
-  const YearStart own = YearStartOf(year);
+constexpr bool InDaylight(const Rule& rule, std::int64_t year, const YearStart& own,
+                          std::int64_t t) {
   const std::int64_t start = StartOf(rule, own);
   const std::int64_t end = EndOf(rule, own);
   const bool north = start < end;
@@ -225,8 +245,10 @@ constexpr std::int32_t OffsetAt(const Rule& rule, std::int64_t unixSeconds) {
   // rule repeats every 400 years, and no clock reads so far.
   constexpr std::int64_t Limit = std::int64_t{1} << 60;
   const std::int64_t t = std::clamp(unixSeconds, -Limit, Limit);
-  const std::int64_t year = CivilFromDays(FloorDivide(t, SecondsPerDay)).year;
-  return InDaylight(rule, year, t) ? rule.daylightOffset : rule.standardOffset;
+  const std::int64_t day = FloorDivide(t, SecondsPerDay);
+  const WideCivilDate date = CivilFromDays(day);
+  return InDaylight(rule, date.year, YearStartOf(day, date), t) ? rule.daylightOffset
+                                                                : rule.standardOffset;
 }
 
 }  // namespace
