@@ -2,7 +2,6 @@
 // standard output written whole, and messages on whichever of the two streams is a terminal.
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -11,6 +10,7 @@
 #include <array>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -116,13 +116,13 @@ std::array<unsigned char, MostZoneFileBytes> zoneFileBytes;
 // Where a name's file lies: the zone directory, then the name and a NUL, which fit when the
 // name is no longer than a file name may be.
 using ZonePath = std::array<char, ZoneDirectory.size() + NAME_MAX + 1>;
-constexpr ZonePath ZoneDirectoryPath() {
+constexpr ZonePath ZoneDirectoryPath() noexcept {
   ZonePath path{};
   std::copy(ZoneDirectory.begin(), ZoneDirectory.end(), path.begin());
   return path;
 }
 // The directory written when the program is built; a run adds the name after it.
-ZonePath zonePath = ZoneDirectoryPath();
+constinit ZonePath zonePath = ZoneDirectoryPath();
 
 // TZ's text, and whether it climbs out of the zone directory as a name: a part is "..". Both
 // found in one pass over the C string, which measures it, and copies what fits of it to
