@@ -95,7 +95,8 @@ int WriteAll(int fd, std::string_view bytes) {
 // own, and turned into an offset here, so that no C library's reader (nor its crashes, nor
 // its differences from one CPU to another) decides the date. The rules, as the manual gives
 // them:
-//   TZ unset or empty         the file /etc/localtime
+//   TZ unset                  the file /etc/localtime
+//   TZ empty                  UTC, as glibc and musl read it
 //   a leading ':'             dropped; what follows is read by the rules below
 //   starting with '/'         the file at that path
 //   any other                 the file of that name under /usr/share/zoneinfo (TZDIR is not
@@ -112,23 +113,56 @@ constexpr std::string_view ZoneDirectory = "/usr/share/zoneinfo/";
 constexpr std::size_t MostZoneFileBytes = 24576;
 std::array<unsigned char, MostZoneFileBytes> zoneFileBytes;
 
-// Whether a name under the zone directory stays in it: no part is "..", and it is no longer
-// than one file name may be.
-constexpr bool StaysInZoneDirectory(std::string_view name) {
-  if (name.empty() || name.size() > NAME_MAX) return false;
-  // ".." from a part's start (the name's, or a '/') to its end (the name's, or a '/').
-  for (std::size_t i = 0; i + 1 < name.size(); ++i) {
-    if (name[i] == '.' && name[i + 1] == '.' && (i == 0 || name[i - 1] == '/') &&
-        (i + 2 == name.size() || name[i + 2] == '/')) {
-      return false;
+// Where a name's file lies: the zone directory, then the name and a NUL, which fit when the
+// name is no longer than a file name may be.
+using ZonePath = std::array<char, ZoneDirectory.size() + NAME_MAX + 1>;
+constexpr ZonePath ZoneDirectoryPath() noexcept {
+  ZonePath path{};
+  std::copy(ZoneDirectory.begin(), ZoneDirectory.end(), path.begin());
+  return path;
+}
+// The directory written when the program is built; a run adds the name after it.
+constinit ZonePath zonePath = ZoneDirectoryPath();
+
+// TZ's text, and whether it climbs out of the zone directory as a name: a part is "..". Both
+// found in one pass over the C string, which measures it, and copies what fits of it to
+// after the zone directory in path, with no second pass over it for that.
+struct ZoneName {
+  std::string_view text;
+  bool climbs;
+};
+constexpr ZoneName ReadZoneName(const char* zone, ZonePath& path) {
+  bool climbs = false;
+  std::size_t i = 0;
+  for (; zone[i] != '\0'; ++i) {
+    // ".." from a part's start (the name's, or a '/') to its end (the name's, or a '/'); a
+    // byte after a '.' is at worst the NUL that ends the text.
+    if (zone[i] == '.' && zone[i + 1] == '.' && (i == 0 || zone[i - 1] == '/') &&
+        (zone[i + 2] == '\0' || zone[i + 2] == '/')) {
+      climbs = true;
     }
+    if (i < NAME_MAX) path[ZoneDirectory.size() + i] = zone[i];
   }
-  return true;
+  if (i <= NAME_MAX) path[ZoneDirectory.size() + i] = '\0';
+  return {{zone, i}, climbs};
+}
+
+// Whether a name under the zone directory stays in it: no part is "..", and it is no longer
+// than one file name may be (so that ReadZoneName wrote the whole of it to the path).
+constexpr bool StaysInZoneDirectory(const ZoneName& name) {
+  return !name.climbs && !name.text.empty() && name.text.size() <= NAME_MAX;
+}
+constexpr bool StaysInZoneDirectory(const char* name) {
+  ZonePath path = ZoneDirectoryPath();
+  const ZoneName read = ReadZoneName(name, path);
+  return StaysInZoneDirectory(read) &&
+         std::string_view(path.data() + ZoneDirectory.size()) == std::string_view(name);
 }
 static_assert(StaysInZoneDirectory("Europe/London") && StaysInZoneDirectory("..x/y..") &&
               StaysInZoneDirectory("a/.../b") && StaysInZoneDirectory("a..") &&
-              !StaysInZoneDirectory("../etc/passwd") && !StaysInZoneDirectory("a/../../b") &&
-              !StaysInZoneDirectory("a/..") && !StaysInZoneDirectory(".."));
+              StaysInZoneDirectory("a/.b/c.") && !StaysInZoneDirectory("../etc/passwd") &&
+              !StaysInZoneDirectory("a/../../b") && !StaysInZoneDirectory("a/..") &&
+              !StaysInZoneDirectory("..") && !StaysInZoneDirectory(""));
 
 // What came of looking for a zone file.
 enum class ZoneFile { Absent, Read, Unsound };
@@ -162,21 +196,31 @@ ZoneFile ReadZoneFile(const char* path, std::size_t& length) {
   return result;
 }
 
+// TZ's value, as getenv gives it (the first entry), or null: looked for by its three bytes
+// where getenv measures and compares the name for each entry, some 180 instructions a run.
+const char* ZoneVariable() {
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+    const char* text = *entry;
+    if (text[0] == 'T' && text[1] == 'Z' && text[2] == '=') return text + 3;
+  }
+  return nullptr;
+}
+
 // The UTC offset at now in seconds east, by the rules above; 0 where nothing sound answers.
 std::int32_t ZoneOffsetAt(std::int64_t now) {
-  const char* zone = std::getenv("TZ");
-  if (zone == nullptr || *zone == '\0') zone = DefaultZoneFile.data();
+  const char* zone = ZoneVariable();
+  if (zone == nullptr) zone = DefaultZoneFile.data();
+  if (*zone == '\0') return 0;
   if (*zone == ':') ++zone;
-  const std::string_view name = zone;
   std::size_t length = 0;
   ZoneFile file = ZoneFile::Absent;
-  if (name.starts_with('/')) {
+  ZoneName name{};  // measured only where it is needed: a path is opened as it is
+  if (*zone == '/') {
     file = ReadZoneFile(zone, length);
-  } else if (StaysInZoneDirectory(name)) {
-    std::array<char, ZoneDirectory.size() + NAME_MAX + 1> path;  // filled, not cleared
-    char* end = std::copy(ZoneDirectory.begin(), ZoneDirectory.end(), path.data());
-    *std::copy(name.begin(), name.end(), end) = '\0';
-    file = ReadZoneFile(path.data(), length);
+    if (file == ZoneFile::Absent) name = ReadZoneName(zone, zonePath);
+  } else {
+    name = ReadZoneName(zone, zonePath);
+    if (StaysInZoneDirectory(name)) file = ReadZoneFile(zonePath.data(), length);
   }
   std::optional<std::int32_t> offset;
   switch (file) {
@@ -184,7 +228,7 @@ std::int32_t ZoneOffsetAt(std::int64_t now) {
       offset = ZoneFileOffset(std::span(zoneFileBytes.data(), length), now);
       break;
     case ZoneFile::Absent:
-      offset = ZoneRuleOffset(name, now);
+      offset = ZoneRuleOffset(name.text, now);
       break;
     case ZoneFile::Unsound:
       break;
@@ -215,9 +259,14 @@ CivilDate ReadLocalDate() {
 
 std::string_view WriteStandardOutput(std::span<const std::string_view> pieces) {
   // A reader that has gone must show up as EPIPE here, and a file-size limit as EFBIG, rather
-  // than end the program by a signal.
-  static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
-  static_cast<void>(std::signal(SIGXFSZ, SIG_IGN));
+  // than end the program by a signal. Blocked, either signal waits unseen until the program
+  // ends, and the write fails as it would were the signal ignored: one system call for both,
+  // where ignoring takes one each (and musl's signal() wrapper around it).
+  sigset_t deferred;
+  sigemptyset(&deferred);
+  sigaddset(&deferred, SIGPIPE);
+  sigaddset(&deferred, SIGXFSZ);
+  static_cast<void>(sigprocmask(SIG_BLOCK, &deferred, nullptr));
   const int error = WriteAll(STDOUT_FILENO, pieces);
   // A closed pipe, or a socket whose reader closed it (EPIPE) or reset it (ECONNRESET).
   if (error == 0 || error == EPIPE || error == ECONNRESET) return {};

@@ -1,9 +1,12 @@
 #include "zone_file.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
+#include <cstring>
 #include <numeric>
 #include <string_view>
+#include <type_traits>
 
 #include "zone_rule.h"
 
@@ -14,17 +17,29 @@ using Bytes = std::span<const unsigned char>;
 
 constexpr std::uint64_t HeaderSize = 44;  // "TZif", the version, 15 reserved, six counts
 
-constexpr std::uint32_t ReadBigEndian32(Bytes bytes, std::uint64_t at) {
-  const auto i = static_cast<std::size_t>(at);
-  return std::uint32_t{bytes[i]} << 24 | std::uint32_t{bytes[i + 1]} << 16 |
-         std::uint32_t{bytes[i + 2]} << 8 | std::uint32_t{bytes[i + 3]};
+// The format's integers are big-endian: one load and, on a little-endian CPU, one byte swap,
+// where a byte at a time cost some ten instructions a number (the search reads eight a run).
+template <typename Unsigned>
+Unsigned ReadBigEndian(Bytes bytes, std::uint64_t at) {
+  Unsigned value = 0;
+  std::memcpy(&value, bytes.data() + at, sizeof value);
+  if constexpr (std::endian::native == std::endian::little) {
+#if defined(__GNUC__) || defined(__clang__)
+    if constexpr (sizeof value == 8) return __builtin_bswap64(value);
+    if constexpr (sizeof value == 4) return __builtin_bswap32(value);
+#else
+    Unsigned swapped = 0;
+    for (std::size_t i = 0; i < sizeof value; ++i, value >>= 8) {
+      swapped = static_cast<Unsigned>(swapped << 8 | (value & 0xFF));
+    }
+    return swapped;
+#endif
+  }
+  return value;
 }
 
-// A signed time of width bytes (4 or 8), two's complement as the format stores it.
-constexpr std::int64_t ReadTime(Bytes bytes, std::uint64_t at, std::uint64_t width) {
-  if (width == 4) return static_cast<std::int32_t>(ReadBigEndian32(bytes, at));
-  const std::uint64_t high = ReadBigEndian32(bytes, at);
-  return static_cast<std::int64_t>(high << 32 | ReadBigEndian32(bytes, at + 4));
+std::uint32_t ReadBigEndian32(Bytes bytes, std::uint64_t at) {
+  return ReadBigEndian<std::uint32_t>(bytes, at);
 }
 
 // Where a header's tables lie. Each count is below 2^32, so no sum of them with the sizes they
@@ -36,8 +51,7 @@ struct Block {
 };
 
 // The header at offset, if it is one and its tables fit the image.
-constexpr std::optional<Block> ReadBlock(Bytes image, std::uint64_t offset,
-                                         std::uint64_t timeBytes) {
+std::optional<Block> ReadBlock(Bytes image, std::uint64_t offset, std::uint64_t timeBytes) {
   if (image.size() < offset || image.size() - offset < HeaderSize) return std::nullopt;
   const auto at = static_cast<std::size_t>(offset);
   if (image[at] != 'T' || image[at + 1] != 'Z' || image[at + 2] != 'i' || image[at + 3] != 'f') {
@@ -63,8 +77,7 @@ constexpr std::optional<Block> ReadBlock(Bytes image, std::uint64_t offset,
 }
 
 // Whether each of count bytes at offset is at most most.
-constexpr bool AllAtMost(Bytes image, std::uint64_t offset, std::uint64_t count,
-                         unsigned char most) {
+bool AllAtMost(Bytes image, std::uint64_t offset, std::uint64_t count, unsigned char most) {
   const Bytes bytes =
       image.subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(count));
   // The largest byte, with no early exit, so that the loop runs many bytes a step.
@@ -75,7 +88,7 @@ constexpr bool AllAtMost(Bytes image, std::uint64_t offset, std::uint64_t count,
 }
 
 // Whether the tables the offset is read from hold what the header claims of them.
-constexpr bool IsSoundBlock(Bytes image, const Block& b) {
+bool IsSoundBlock(Bytes image, const Block& b) {
   // A zone has a type, every type an abbreviation; indicators are one a type or none at all.
   // Leap seconds (the right/ zones) are passed over: they change the clock's count, not the
   // offset, which is the type's, as glibc's tm_gmtoff gives it.
@@ -105,25 +118,38 @@ constexpr bool IsSoundBlock(Bytes image, const Block& b) {
   return true;
 }
 
-constexpr std::int32_t TypeOffset(Bytes image, const Block& b, std::uint64_t type) {
-  return static_cast<std::int32_t>(ReadBigEndian32(image, b.typeRecords + 6 * type));
-}
-
-// The offset of the type that the last transition at or before the instant leads to; the
-// rule's from the last transition on, when there is one; type 0's before the first.
-constexpr std::int32_t OffsetAt(Bytes image, const Block& b, const std::optional<ZoneRule>& rule,
-                                std::int64_t unixSeconds) {
-  // Transitions are in ascending order: the first of them after the instant, by halving.
+// How many transitions lie at or before the instant, by halving: they are in ascending
+// order. Time is the table's width, a signed time of 4 or 8 bytes, two's complement as the
+// format stores it, fixed for the loop.
+template <typename Time>
+std::uint64_t TransitionsUntil(Bytes image, const Block& b, std::int64_t unixSeconds) {
+  using Unsigned = std::make_unsigned_t<Time>;
   std::uint64_t low = 0;
   std::uint64_t high = b.transitions;
   while (low < high) {
     const std::uint64_t middle = low + (high - low) / 2;
-    if (ReadTime(image, b.times + middle * b.timeBytes, b.timeBytes) <= unixSeconds) {
+    const auto time =
+        static_cast<Time>(ReadBigEndian<Unsigned>(image, b.times + middle * sizeof(Time)));
+    if (time <= unixSeconds) {
       low = middle + 1;
     } else {
       high = middle;
     }
   }
+  return low;
+}
+
+std::int32_t TypeOffset(Bytes image, const Block& b, std::uint64_t type) {
+  return static_cast<std::int32_t>(ReadBigEndian32(image, b.typeRecords + 6 * type));
+}
+
+// The offset of the type that the last transition at or before the instant leads to; the
+// rule's from the last transition on, when there is one; type 0's before the first.
+std::int32_t OffsetAt(Bytes image, const Block& b, const std::optional<ZoneRule>& rule,
+                      std::int64_t unixSeconds) {
+  const std::uint64_t low = b.timeBytes == 8
+                                ? TransitionsUntil<std::int64_t>(image, b, unixSeconds)
+                                : TransitionsUntil<std::int32_t>(image, b, unixSeconds);
   if (low == b.transitions && rule) return ZoneRuleOffsetAt(*rule, unixSeconds);
   if (low == 0) return TypeOffset(image, b, 0);
   return TypeOffset(image, b, image[static_cast<std::size_t>(b.typeIndices + low - 1)]);

@@ -18,10 +18,10 @@ namespace calgrid {
 // least, each type an abbreviation that starts in the table and ends with a NUL there, an
 // offset other than -2^31 and a daylight flag of 0 or 1, UT and standard indicators of 0 or 1,
 // as many as the types or none (leap seconds are passed over: they change the clock's count,
-// not the offset); every transition names a type there; and, from version 2 on, the tables are followed
-// by a newline, a rule that ZoneRuleOffset reads or none, and a newline that ends the file. A
-// version 1 file ends with its tables. Before the first transition type 0 holds; from the last
-// on the rule, or with no rule the last transition's type.
+// not the offset); every transition names a type there; and, from version 2 on, the tables are
+// followed by a newline, a rule that ZoneRuleOffset reads or none, and a newline that ends the
+// file. A version 1 file ends with its tables. Before the first transition type 0 holds; from the
+// last on the rule, or with no rule the last transition's type.
 std::optional<std::int32_t> ZoneFileOffset(std::span<const unsigned char> image,
                                            std::int64_t unixSeconds);
 

@@ -20,17 +20,17 @@ constexpr std::int32_t SecondsPerHour = 3600;
 constexpr Change DefaultStart{DayForm::MonthWeek, 3, 2, 0, 2 * SecondsPerHour};
 constexpr Change DefaultEnd{DayForm::MonthWeek, 11, 1, 0, 2 * SecondsPerHour};
 
-// Reads the text a character at a time; at is where the next one is.
+// Reads the text a character at a time; at is where the next one is, end where the text ends.
 struct Cursor {
-  std::string_view text;
-  std::size_t at = 0;
+  const char* at;
+  const char* end;
 };
 
 constexpr bool AtEnd(const Cursor& c) {
-  return c.at == c.text.size();
+  return c.at == c.end;
 }
 constexpr char Next(const Cursor& c) {
-  return AtEnd(c) ? '\0' : c.text[c.at];
+  return AtEnd(c) ? '\0' : *c.at;
 }
 constexpr bool IsDigit(char ch) {
   return ch >= '0' && ch <= '9';
@@ -51,17 +51,17 @@ constexpr bool Take(Cursor& c, char expected) {
 // A run of digits worth at most most; stops adding once past it, so no run overflows.
 [[gnu::always_inline]] constexpr bool ReadNumber(Cursor& c, std::int32_t most,
                                                  std::int32_t& value) {
-  if (!IsDigit(Next(c))) return false;
+  const char* const start = c.at;
   value = 0;
   while (IsDigit(Next(c))) {
-    value = value * 10 + (c.text[c.at++] - '0');
+    value = value * 10 + (*c.at++ - '0');
     if (value > most) return false;
   }
-  return true;
+  return c.at != start;
 }
 
 [[gnu::always_inline]] constexpr bool ReadName(Cursor& c) {
-  const std::size_t start = c.at;
+  const char* const start = c.at;
   if (Take(c, '<')) {
     while (IsLetter(Next(c)) || IsDigit(Next(c)) || Next(c) == '+' || Next(c) == '-') ++c.at;
     return c.at - start - 1 >= 3 && Take(c, '>');
@@ -107,7 +107,7 @@ constexpr bool Take(Cursor& c, char expected) {
 
 // The whole text, or nothing: a text with anything left over is not a rule.
 constexpr std::optional<Rule> ReadRule(std::string_view text) {
-  Cursor c{text};
+  Cursor c{text.data(), text.data() + text.size()};
   Rule rule{0, false, 0, DefaultStart, DefaultEnd};
   std::int32_t west = 0;
   if (!ReadName(c) || !ReadTime(c, 24, west)) return std::nullopt;
@@ -136,65 +136,107 @@ constexpr bool IsLeapYear(std::int64_t year) {
 constexpr std::array<std::int32_t, MonthsPerYear> DaysBeforeMonth = {0,   31,  59,  90,  120, 151,
                                                                      181, 212, 243, 273, 304, 334};
 
-// The day (from 1970-01-01) of the local date on which the change falls in the year that
-// starts on the day january1, a leap year or not.
-constexpr std::int64_t DayOfChange(const Change& change, std::int64_t january1, bool leap) {
+// A year as the changes need it: the day (from 1970-01-01) of its January 1, that day's
+// weekday, 0 (Sunday)..6, and whether it leaps.
+struct YearStart {
+  std::int64_t january1;
+  std::int32_t weekday;
+  bool leap;
+};
+
+// The year of a day, from the day's date: its January 1 lies the days of the months before
+// and of the month so far back.
+constexpr YearStart YearStartOf(std::int64_t day, const WideCivilDate& date) {
+  const bool leap = IsLeapYear(date.year);
+  const auto month = static_cast<std::size_t>(date.month - 1);
+  const std::int64_t january1 =
+      day - DaysBeforeMonth[month] - (leap && month >= 2 ? 1 : 0) - (date.day - 1);
+  return {january1, WeekdayOfDay(january1) - 1, leap};
+}
+// The years either side, from the weekday moving on by a day a year and two a leap year.
+constexpr YearStart NextYearStart(const YearStart& start, std::int64_t year) {
+  const std::int32_t length = start.leap ? 366 : 365;
+  return {start.january1 + length,
+          static_cast<std::int32_t>(static_cast<std::uint32_t>(start.weekday + length) % 7),
+          IsLeapYear(year + 1)};
+}
+constexpr YearStart PreviousYearStart(const YearStart& start, std::int64_t year) {
+  const bool leap = IsLeapYear(year - 1);
+  const std::int32_t length = leap ? 366 : 365;
+  return {
+      start.january1 - length,
+      static_cast<std::int32_t>(static_cast<std::uint32_t>(start.weekday + 7 * 53 - length) % 7),
+      leap};
+}
+
+// The days before each month less whole weeks: how far the month's first weekday lies after
+// January 1's in a common year.
+constexpr std::array<std::int32_t, MonthsPerYear> WeekdaysBeforeMonth = {0, 3, 3, 6, 1, 4,
+                                                                         6, 2, 5, 0, 3, 5};
+static_assert([] {
+  for (std::size_t m = 0; m < MonthsPerYear; ++m) {
+    if (WeekdaysBeforeMonth[m] != DaysBeforeMonth[m] % 7) return false;
+  }
+  return true;
+}());
+
+// The day (from 1970-01-01) of the local date on which the change falls in the year.
+[[gnu::always_inline]] constexpr std::int64_t DayOfChange(const Change& change,
+                                                          const YearStart& year) {
   switch (change.form) {
     case DayForm::Julian:  // February 29 is never counted: J60 is March 1 in every year
-      return january1 + change.number - 1 + (leap && change.number >= 60 ? 1 : 0);
+      return year.january1 + change.number - 1 + (year.leap && change.number >= 60 ? 1 : 0);
     case DayForm::Zero:
-      return january1 + change.number;
+      return year.january1 + change.number;
     case DayForm::MonthWeek:
       break;
   }
   // The first such weekday of the month, then w - 1 weeks on; a fifth that the month lacks is
   // its last.
   const auto month = static_cast<std::size_t>(change.number - 1);
-  const std::int64_t first = january1 + DaysBeforeMonth[month] + (leap && month >= 2 ? 1 : 0);
-  const std::int32_t firstWeekday = WeekdayOfDay(first) - 1;  // 0 (Sunday)..6
-  std::int32_t daysIn = (change.weekday - firstWeekday + 7) % 7 + 7 * (change.week - 1);
-  const std::int32_t length = month == 1 ? (leap ? 29 : 28) : MonthLengths[month];
+  // Weekdays are stepped on by the days before the month, a week at a time left out: each sum
+  // stays below two weeks, and one subtraction brings it back into one.
+  const std::int32_t leapDay = year.leap && month >= 2 ? 1 : 0;
+  const std::int32_t before = DaysBeforeMonth[month] + leapDay;
+  std::int32_t firstWeekday = year.weekday + WeekdaysBeforeMonth[month] + leapDay;  // 0..13
+  if (firstWeekday >= 7) firstWeekday -= 7;
+  std::int32_t daysIn = change.weekday - firstWeekday;  // -6..6
+  if (daysIn < 0) daysIn += 7;
+  daysIn += 7 * (change.week - 1);
+  const std::int32_t length = month == 1 ? (year.leap ? 29 : 28) : MonthLengths[month];
   if (daysIn >= length) daysIn -= 7;
-  return first + daysIn;
+  return year.january1 + before + daysIn;
 }
 
 // A year's start and end of daylight time as instants in UTC. The start is given in standard
 // time, the end in daylight time.
-struct YearChanges {
-  std::int64_t start;
-  std::int64_t end;
-};
-
-// The changes of the year before, the year and the year after: a change's time of day (up to
-// 167 hours), its day (n = 365 is the next year's first in a common year) and the offset can
-// carry it into a neighbouring year.
-constexpr std::array<YearChanges, 3> ChangesAround(const Rule& rule, std::int64_t year) {
-  std::array<YearChanges, 3> changes{};
-  bool leap = IsLeapYear(year - 1);
-  std::int64_t january1 = DaysFromCivil(year - 1, 1, 1);
-  for (std::size_t i = 0; i < changes.size(); ++i) {
-    changes[i] = {DayOfChange(rule.start, january1, leap) * SecondsPerDay + rule.start.seconds -
-                      rule.standardOffset,
-                  DayOfChange(rule.end, january1, leap) * SecondsPerDay + rule.end.seconds -
-                      rule.daylightOffset};
-    january1 += leap ? 366 : 365;
-    leap = IsLeapYear(year + static_cast<std::int64_t>(i));
-  }
-  return changes;
+constexpr std::int64_t StartOf(const Rule& rule, const YearStart& year) {
+  return DayOfChange(rule.start, year) * SecondsPerDay + rule.start.seconds - rule.standardOffset;
+}
+constexpr std::int64_t EndOf(const Rule& rule, const YearStart& year) {
+  return DayOfChange(rule.end, year) * SecondsPerDay + rule.end.seconds - rule.daylightOffset;
 }
 
-// Whether daylight time holds at t. Where the year's daylight time starts before it ends (the
-// north), it holds from each year's start to that year's end; elsewhere standard time holds
-// from each year's end to that year's start. Each year's span counts, the neighbours' too, so
-// that a span that reaches into the next year (daylight time all year, from January 1 at 00:00
-// to December 31 at 24:00 and the saving) holds there as well.
-constexpr bool InDaylight(const std::array<YearChanges, 3>& changes, std::int64_t t) {
-  const bool north = changes[1].start < changes[1].end;
-  for (const YearChanges& year : changes) {
-    if (north && year.start <= t && t < year.end) return true;
-    if (!north && year.end <= t && t < year.start) return false;
-  }
-  return !north;
+// Whether daylight time holds at t, in the year. Where the year's daylight time starts before
+// it ends (the north), it holds from each year's start to that year's end; elsewhere standard
+// time holds from each year's end to that year's start. A neighbouring year's span counts too:
+// a change's time of day (up to 167 hours), its day (n = 365 is the next year's first in a
+// common year) and the offset can carry it into the year, as daylight time all year does
+// (from January 1 at 00:00 to December 31 at 24:00 and the saving). Each change falls later
+// every year, by 364 days at least, so only the year before can reach an instant before the
+// year's own span, and only the year after one past it; of that year's changes, the second
+// is reckoned only when the first leaves the answer open.
+constexpr bool InDaylight(const Rule& rule, std::int64_t year, const YearStart& own,
+                          std::int64_t t) {
+  const std::int64_t start = StartOf(rule, own);
+  const std::int64_t end = EndOf(rule, own);
+  const bool north = start < end;
+  const std::int64_t first = north ? start : end;
+  const std::int64_t last = north ? end : start;
+  if (first <= t && t < last) return north;
+  const YearStart other = t < first ? PreviousYearStart(own, year) : NextYearStart(own, year);
+  if (north) return StartOf(rule, other) <= t && t < EndOf(rule, other);
+  return !(EndOf(rule, other) <= t && t < StartOf(rule, other));
 }
 
 constexpr std::int32_t OffsetAt(const Rule& rule, std::int64_t unixSeconds) {
@@ -203,8 +245,10 @@ constexpr std::int32_t OffsetAt(const Rule& rule, std::int64_t unixSeconds) {
   // rule repeats every 400 years, and no clock reads so far.
   constexpr std::int64_t Limit = std::int64_t{1} << 60;
   const std::int64_t t = std::clamp(unixSeconds, -Limit, Limit);
-  const std::int64_t year = CivilFromDays(FloorDivide(t, SecondsPerDay)).year;
-  return InDaylight(ChangesAround(rule, year), t) ? rule.daylightOffset : rule.standardOffset;
+  const std::int64_t day = FloorDivide(t, SecondsPerDay);
+  const WideCivilDate date = CivilFromDays(day);
+  return InDaylight(rule, date.year, YearStartOf(day, date), t) ? rule.daylightOffset
+                                                                : rule.standardOffset;
 }
 
 }  // namespace

@@ -69,6 +69,12 @@ TEST(ZoneRule, GivesTheOffsetOfTheTimeInForceAtEachInstant) {
       {"AEST-10AEDT,M10.1.0,M4.1.0/3", At(2025y / 10 / 4, 16h) - 1, 10 * Hour},
       {"AEST-10AEDT,M10.1.0,M4.1.0/3", At(2025y / 10 / 4, 16h), 11 * Hour},
       {"AEST-10AEDT,M10.1.0,M4.1.0/3", At(2025y / 12 / 31, 23h), 11 * Hour},
+      // In a leap year a month from March on starts a weekday later than in a common year:
+      // 2024's second Sunday of March is the 10th (07:00 UTC), its first of November the 3rd.
+      {"EST5EDT,M3.2.0,M11.1.0", At(2024y / 3 / 10, 7h) - 1, -5 * Hour},
+      {"EST5EDT,M3.2.0,M11.1.0", At(2024y / 3 / 10, 7h), -4 * Hour},
+      {"EST5EDT,M3.2.0,M11.1.0", At(2024y / 11 / 3, 6h) - 1, -4 * Hour},
+      {"EST5EDT,M3.2.0,M11.1.0", At(2024y / 11 / 3, 6h), -5 * Hour},
       // Jn never counts February 29, so J60 is March 1; n counts it, so 59 is February 29 in a
       // leap year and March 1 in another.
       {"XXX0YYY,J60,J300", At(2024y / 3 / 1, 2h) - 1, 0},

@@ -345,7 +345,8 @@ TEST(TodayZone, AZoneFileThatDoesNotHoldWhatItsHeadersClaimGivesTheDateInUtc) {
 }
 
 TEST(TodayZone, TheZoneIsFoundByOneRuleSetOnEveryCLibrary) {
-  // The same on glibc and musl, and on every CPU: TZ unset or empty is /etc/localtime; ':' is
+  // The same on glibc and musl, and on every CPU: TZ unset is /etc/localtime, empty is UTC
+  // (as both C libraries read it, though /etc/localtime is bound to a far zone); ':' is
   // dropped; a path is a file; a name is a file under the system's zone directory (never
   // TZDIR), unless a part of it is ".." or it is longer than a file name may be; a file opens
   // only if it is a regular one, without waiting; a TZ rule counts only where no file answers,
@@ -372,7 +373,7 @@ TEST(TodayZone, TheZoneIsFoundByOneRuleSetOnEveryCLibrary) {
     bool bind = true;  // the zones over the system's directory, or East over /etc/localtime
   } cases[] = {
       {"TZ unset", std::nullopt, FarEast},
-      {"TZ empty", "", FarEast},
+      {"TZ empty", "", seconds(0)},
       {"TZ a colon alone", ":", seconds(0)},
       {"a name", "Far/East", FarEast},
       {"a name after a colon", ":Far/East", FarEast},
