@@ -11,9 +11,9 @@
 
 namespace {
 
-constexpr std::int64_t Instants[] = {
-    INT64_MIN, -(std::int64_t{1} << 40), -2147483649, 0, 1767225600 /* 2026 */, 2147483648,
-    3000000000, std::int64_t{1} << 40, INT64_MAX};
+constexpr std::int64_t Instants[] = {INT64_MIN,  -(std::int64_t{1} << 40), -2147483649,
+                                     0,          1767225600 /* 2026 */,    2147483648,
+                                     3000000000, std::int64_t{1} << 40,    INT64_MAX};
 
 // A rule's offsets are at most 24:59:59 either side of UTC, and a daylight time left without
 // one is an hour ahead of its standard time.

@@ -15,15 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "support/instants.h"
+
 namespace calgrid {
 namespace {
 
 using namespace std::chrono;
 using namespace std::chrono_literals;
-
-constexpr std::int64_t At(year_month_day date, seconds time = 0s) {
-  return (sys_days{date}.time_since_epoch() + time).count();
-}
 
 // The bytes alone, in storage of exactly their size, so that a read past them is one that
 // AddressSanitizer sees.

@@ -9,16 +9,13 @@
 #include <chrono>
 #include <optional>
 
+#include "support/instants.h"
+
 namespace calgrid {
 namespace {
 
 using namespace std::chrono;
 using namespace std::chrono_literals;
-
-// Seconds since 1970 of a UTC date and time of day.
-constexpr std::int64_t At(year_month_day date, seconds time = 0s) {
-  return (sys_days{date}.time_since_epoch() + time).count();
-}
 
 TEST(ZoneRule, GivesTheOffsetOfTheTimeInForceAtEachInstant) {
   constexpr std::int32_t Hour = 3600;
