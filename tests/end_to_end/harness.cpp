@@ -137,17 +137,29 @@ bool IsSleepingIn(pid_t pid, std::span<const long> calls) {
   return std::find(calls.begin(), calls.end(), call) != calls.end();
 }
 
-// Waits, for at most a minute, until the program sleeps in one of the calls; false if it ended
-// first or never got there. Under a wrapper the program is the wrapper itself (valgrind, an
-// emulator, which make the host call on its behalf) or one of its descendants.
+// Waits, for at most a minute, until the program sleeps in one of the calls and stays there; false
+// if it ended first or never got there. A call that takes a moment also sleeps in it (an open
+// that waits for the disk, or a sanitizer's runtime reading /proc on a busy machine), so only a
+// sleep that lasts counts as waiting: one that is still there a quarter of a second on, which
+// a call that the program only has to finish never takes. Under a wrapper the program is the
+// wrapper itself (valgrind, an emulator, which make the host call on its behalf) or one of its
+// descendants.
 bool WaitUntilSleepingIn(pid_t child, std::span<const long> calls) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-  while (std::chrono::steady_clock::now() < deadline) {
+  using Clock = std::chrono::steady_clock;
+  constexpr auto Lasting = std::chrono::milliseconds(250);
+  const auto deadline = Clock::now() + std::chrono::minutes(1);
+  bool asleep = false;
+  Clock::time_point asleepSince{};
+  while (Clock::now() < deadline) {
     if (HasEnded(child)) return false;
     const std::vector<pid_t> tree = ProcessTree(child);
     if (std::any_of(tree.begin(), tree.end(),
                     [&](pid_t pid) { return IsSleepingIn(pid, calls); })) {
-      return true;
+      if (!asleep) asleepSince = Clock::now();
+      asleep = true;
+      if (Clock::now() - asleepSince >= Lasting) return true;
+    } else {
+      asleep = false;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
