@@ -26,6 +26,10 @@
 #include "zone_file.h"
 #include "zone_rule.h"
 
+// POSIX has the program declare the environment itself: not every system's headers do
+// (macOS's have no environ), and one declaration more is the same one where they do.
+extern "C" char** environ;
+
 namespace calgrid {
 namespace {
 
