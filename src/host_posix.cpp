@@ -28,7 +28,7 @@
 
 // POSIX has the program declare the environment itself: not every system's headers do
 // (macOS's have no environ), and one declaration more is the same one where they do.
-extern "C" char** environ;
+extern "C" char** environ;  // NOLINT(readability-redundant-declaration): see above
 
 namespace calgrid {
 namespace {
