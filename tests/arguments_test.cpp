@@ -278,10 +278,12 @@ double ProcessorSeconds() {
 TEST(CommandArguments, LongTailsCostTimeInProportionToTheirLength) {
   // Processor time per run, not the wall clock, so that other work on a loaded machine does not
   // count; over runs that take at least 50 ms together, so that the clock's grain (Wine reads a
-  // thread's times in the kernel's 10 ms ticks) does not.
+  // thread's times in the kernel's 10 ms ticks) does not; the best of nine such spans, since
+  // even processor time grows when other work takes the caches (a ratio of 31 was seen once
+  // with the best of three, on a machine running six package builds at once).
   const auto costOfOneRun = [](const std::string& tail) {
     double best = std::numeric_limits<double>::max();
-    for (int attempt = 0; attempt < 3; ++attempt) {
+    for (int attempt = 0; attempt < 9; ++attempt) {
       int runs = 0;
       const double start = ProcessorSeconds();
       double now = start;
