@@ -286,6 +286,10 @@ void ReportBuffer(const char* prefix, HANDLE buffer) {
 
 int main(int argc, char** argv) {
   if (argc < 2) return 125;
+  // The report's first line, out before anything is started: a run whose report lacks it never
+  // got here, since Wine failed the harness's own start, and only such a run is tried again.
+  std::printf("harness-started\n");
+  std::fflush(stdout);
   Setting setting;
   for (int i = 2; i < argc; ++i) {
     if (!ParseSetting(setting, argv[i])) {
