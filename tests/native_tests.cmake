@@ -45,6 +45,7 @@ add_executable(end_to_end_tests
   end_to_end/today_test.cpp
   end_to_end/hostile_input_test.cpp)
 target_link_libraries(end_to_end_tests PRIVATE calgrid_warnings GTest::gtest_main util)
+calgrid_unity_tests(end_to_end_tests)
 target_compile_definitions(end_to_end_tests PRIVATE
   CALGRID_PROGRAM="$<TARGET_FILE:calgrid>"
   CALGRID_PROGRAM_SANITIZED=$<BOOL:${CALGRID_SANITIZE_PROGRAM}>
