@@ -109,13 +109,16 @@ foreach(target IN LISTS sanitized)
 endforeach()
 
 # The same end-to-end cases with the program under valgrind's memcheck: any memory error or
-# leak makes the program exit with status 99, which no case expects.
+# leak makes the program exit with status 99, which no case expects. Its report names no inlined
+# frame: reading where the C library's and the program's code was inlined was a third of each
+# start's time (0.55 s to 0.39 s, with nothing else running), a fifth of the suite's processor
+# time, and finds no error that memcheck does not find without it.
 option(CALGRID_MEMCHECK "Run the end-to-end tests again under valgrind" OFF)
 if(CALGRID_MEMCHECK)
   find_program(VALGRIND_PROGRAM valgrind)
   calgrid_tests_need("memcheck.*" VALGRIND_PROGRAM valgrind)
   if(calgrid_tools_found)
-    set(memcheck "${VALGRIND_PROGRAM} -q --error-exitcode=99 --leak-check=full --show-leak-kinds=definite,indirect,possible --errors-for-leak-kinds=definite,indirect,possible")
+    set(memcheck "${VALGRIND_PROGRAM} -q --error-exitcode=99 --read-inline-info=no --leak-check=full --show-leak-kinds=definite,indirect,possible --errors-for-leak-kinds=definite,indirect,possible")
     gtest_discover_tests(end_to_end_tests
       TEST_PREFIX memcheck.
       ${end_to_end_filter}
